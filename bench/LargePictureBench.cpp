@@ -31,7 +31,7 @@
 #include "picture/PictureFile.h"
 #include "picture/inspect/PictureSize.h"
 #include "picture/memory/MappedImage.h"
-#include "picture/streams/StreamInflater.h"
+#include "picture/png/StreamInflater.h"
 
 namespace {
 

@@ -23,15 +23,12 @@
 #include "SegmentedPngBuilder.h"
 #include "TiffFileWriter.h"
 #include "framework/stock/TBitmap.h"
+#include "picture/StreamFormat.h"
 #include "picture/inspect/PictureFormat.h"
 #include "picture/inspect/PictureSize.h"
+#include "picture/jpeg/PipelinedJpegDecoder.h"
+#include "picture/png/StreamInflater.h"
 #include "picture/rows/RowConversion.h"
-#include "picture/streams/JpegStreamDecoder.h"
-#include "picture/streams/PipelinedPngDecoder.h"
-#include "picture/streams/PngStreamDecoder.h"
-#include "picture/streams/ReadProgress.h"
-#include "picture/streams/StreamInflater.h"
-#include "picture/streams/TiffStreamDecoder.h"
 
 using namespace PictureFiles;
 
@@ -92,20 +89,21 @@ QImage FromReaders(const QString& path) {
     return image;
 }
 
+// The entry of the format the device holds, null for the image readers'.
+const StreamFormat* FormatOf(QIODevice& device) {
+    return StreamFormat::Of(PictureFormat::Recognise(device.peek(PictureFormat::HeadSize)));
+}
+
+// What the decoder on this thread alone makes of a device.
+StreamOutcome Streamed(QIODevice& device) {
+    const StreamFormat* format = FormatOf(device);
+    return format ? format->decode(device) : StreamOutcome::Decline();
+}
+
 StreamOutcome Streamed(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    switch (PictureFormat::Recognise(file.peek(PictureFormat::HeadSize))) {
-        case PictureFormat::Kind::Png:
-            return PngStreamDecoder(file).Decode();
-        case PictureFormat::Kind::Jpeg:
-            return JpegStreamDecoder(file).Decode();
-        case PictureFormat::Kind::Tiff:
-            return TiffStreamDecoder(file).Decode();
-        case PictureFormat::Kind::Other:
-            break;
-    }
-    return StreamOutcome::Decline();
+    return Streamed(file);
 }
 
 // What the decoders on two cores make of a file, and how they told the
@@ -119,24 +117,12 @@ struct Piped {
 Piped Pipelined(QIODevice& device) {
     Piped piped;
     QThread* const decoding = QThread::currentThread();
-    const ReadProgress::TWatcher watch = [&piped, decoding](qint64 position, qint64) {
+    const DecodeProgress watch = [&piped, decoding](qint64 position, qint64) {
         piped.toldOnThisThreadOnly &= QThread::currentThread() == decoding;
         piped.lastTold = position;
     };
-    switch (PictureFormat::Recognise(device.peek(PictureFormat::HeadSize))) {
-        case PictureFormat::Kind::Png:
-            piped.outcome = PipelinedPngDecoder(device, watch).Decode();
-            break;
-        case PictureFormat::Kind::Jpeg:
-            piped.outcome = JpegStreamDecoder(device).DecodePipelined(watch);
-            break;
-        case PictureFormat::Kind::Tiff:
-            piped.outcome = TiffStreamDecoder(device).DecodePipelined(watch);
-            break;
-        case PictureFormat::Kind::Other:
-            piped.outcome = StreamOutcome::Decline();
-            break;
-    }
+    const StreamFormat* format = FormatOf(device);
+    piped.outcome = format ? format->decodePipelined(device, watch) : StreamOutcome::Decline();
     return piped;
 }
 
@@ -462,14 +448,14 @@ Cut DecodeCut(const QString& path, double upperShare) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     Cut cut;
     QThread* const decoding = QThread::currentThread();
-    const ReadProgress::TWatcher watch = [&cut, decoding](qint64 position, qint64) {
+    const DecodeProgress watch = [&cut, decoding](qint64 position, qint64) {
         cut.piped.toldOnThisThreadOnly &= QThread::currentThread() == decoding;
         cut.piped.lastTold = position;
         cut.mostTold = std::max(cut.mostTold, position);
     };
-    JpegStreamDecoder decoder(file,
-                              {.leastBytes = 0, .upperShare = upperShare, .upperWaits = true});
-    cut.piped.outcome = decoder.DecodePipelined(watch);
+    PipelinedJpegDecoder decoder(file, watch,
+                                 {.leastBytes = 0, .upperShare = upperShare, .upperWaits = true});
+    cut.piped.outcome = decoder.Decode();
     cut.wasSplit = decoder.WasSplit();
     return cut;
 }
@@ -688,18 +674,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        StreamOutcome single;
-        switch (PictureFormat::Recognise(bytes)) {
-            case PictureFormat::Kind::Png:
-                single = PngStreamDecoder(buffer).Decode();
-                break;
-            case PictureFormat::Kind::Jpeg:
-                single = JpegStreamDecoder(buffer).Decode();
-                break;
-            default:
-                single = TiffStreamDecoder(buffer).Decode();
-                break;
-        }
+        const StreamOutcome single = Streamed(buffer);
         const QString file = dir_.filePath("stopped.bin");
         QVERIFY(WriteBytes(file, bytes));
         const int threads = ThreadCount();

@@ -8,24 +8,19 @@
 #include <algorithm>
 #include <limits>
 
-#include "WatchedDevice.h"
+#include "StreamFormat.h"
 #include "picture/inspect/BigEndian.h"
 #include "picture/inspect/PictureCompleteness.h"
 #include "picture/inspect/PictureFormat.h"
 #include "picture/inspect/PictureSize.h"
 #include "picture/inspect/SvgReferences.h"
+#include "picture/pipeline/DeviceInput.h"
+#include "picture/pipeline/WatchedDevice.h"
 #include "picture/rows/RowConversion.h"
-#include "picture/streams/DeviceInput.h"
-#include "picture/streams/JpegStreamDecoder.h"
-#include "picture/streams/PipelinedPngDecoder.h"
-#include "picture/streams/PngStreamDecoder.h"
-#include "picture/streams/TiffStreamDecoder.h"
 
 namespace PictureDecoder {
 
 namespace {
-
-using Progress = std::function<void(qint64 position, qint64 size)>;
 
 // Several names lead to one reader; trying it again under another name
 // would only repeat its failure.
@@ -133,47 +128,18 @@ DecodeOutcome Read(QIODevice& device, qint64 start, const QByteArray& format, QI
     return result.isNull() ? DecodeOutcome::Failed : DecodeOutcome::Decoded;
 }
 
-// The formats decoded row by row, which keep memory to the kept size
-// whatever the file's.
-StreamOutcome Streamed(QIODevice& device) {
-    switch (PictureFormat::Recognise(device.peek(PictureFormat::HeadSize))) {
-        case PictureFormat::Kind::Png:
-            return PngStreamDecoder(device).Decode();
-        case PictureFormat::Kind::Jpeg:
-            return JpegStreamDecoder(device).Decode();
-        case PictureFormat::Kind::Tiff:
-            return TiffStreamDecoder(device).Decode();
-        case PictureFormat::Kind::Other:
-            break;
-    }
-    return StreamOutcome::Decline();
-}
-
-// The same formats on two cores, a worker reading the file: the device as
-// it is, the progress told from this thread. Declined where only the single
-// thread decides.
-StreamOutcome Pipelined(QIODevice& device, const Progress& progress) {
-    switch (PictureFormat::Recognise(device.peek(PictureFormat::HeadSize))) {
-        case PictureFormat::Kind::Png:
-            return PipelinedPngDecoder(device, progress).Decode();
-        case PictureFormat::Kind::Jpeg:
-            return JpegStreamDecoder(device).DecodePipelined(progress);
-        case PictureFormat::Kind::Tiff:
-            return TiffStreamDecoder(device).DecodePipelined(progress);
-        case PictureFormat::Kind::Other:
-            break;
-    }
-    return StreamOutcome::Decline();
-}
-
-QImage DecodeFrom(QIODevice& device) {
+// On this thread alone: the format's own decoder, where it has one, then the
+// image readers.
+QImage DecodeFrom(QIODevice& device, const StreamFormat* format) {
     const qint64 start = device.pos();
-    StreamOutcome streamed = Streamed(device);
-    if (streamed.status == DecodeOutcome::Decoded) return std::move(streamed.image);
-    // A file of these formats that fails on the way is corrupt: the readers,
-    // more lenient with some, would show made-up pixels for it. One that
-    // declares more than may be streamed ends here too.
-    if (streamed.status != DecodeOutcome::Declined) return {};
+    if (format) {
+        StreamOutcome streamed = format->decode(device);
+        if (streamed.status == DecodeOutcome::Decoded) return std::move(streamed.image);
+        // A file of these formats that fails on the way is corrupt: the
+        // readers, more lenient with some, would show made-up pixels for it.
+        // One that declares more than may be streamed ends here too.
+        if (streamed.status != DecodeOutcome::Declined) return {};
+    }
     QImage image;
     QByteArray tried;
     if (Read(device, start, {}, image, tried) != DecodeOutcome::Failed) return image;
@@ -193,18 +159,21 @@ QImage DecodeFrom(QIODevice& device) {
 
 }  // namespace
 
-QImage Decode(QIODevice& device, const Progress& progress, Threads threads) {
+QImage Decode(QIODevice& device, const DecodeProgress& progress, Threads threads) {
     QImageReader::setAllocationLimit(ReaderAllocationLimitMB);
     const qint64 start = device.pos();
-    StreamOutcome piped =
-        threads == Threads::Two ? Pipelined(device, progress) : StreamOutcome::Decline();
-    if (piped.status == DecodeOutcome::Decoded) return std::move(piped.image);
-    if (piped.status != DecodeOutcome::Declined) return {};
+    const StreamFormat* format =
+        StreamFormat::Of(PictureFormat::Recognise(device.peek(PictureFormat::HeadSize)));
+    if (format && threads == Threads::Two) {
+        StreamOutcome piped = format->decodePipelined(device, progress);
+        if (piped.status == DecodeOutcome::Decoded) return std::move(piped.image);
+        if (piped.status != DecodeOutcome::Declined) return {};
+    }
     // Everything else on this thread alone, its reads told as they happen.
     if (!DeviceInput::Seek(device, start)) return {};
-    if (!progress) return DecodeFrom(device);
+    if (!progress) return DecodeFrom(device, format);
     WatchedDevice watched(device, progress);
-    return DecodeFrom(watched);
+    return DecodeFrom(watched, format);
 }
 
 }  // namespace PictureDecoder

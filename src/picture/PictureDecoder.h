@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <functional>
+
+#include "picture/pipeline/DecodeProgress.h"
 
 class QIODevice;
 
@@ -30,8 +31,7 @@ constexpr int ReaderAllocationLimitMB = 4096;
 // `threads` One keeps everything on this thread, as the decoders on two
 // cores are compared with.
 enum class Threads { One, Two };
-QImage Decode(QIODevice& device,
-              const std::function<void(qint64 position, qint64 size)>& progress = {},
+QImage Decode(QIODevice& device, const DecodeProgress& progress = {},
               Threads threads = Threads::Two);
 
 }  // namespace PictureDecoder

@@ -9,7 +9,8 @@
 
 #include "FuzzPictureFile.h"
 #include "picture/PictureDecoder.h"
-#include "picture/streams/JpegStreamDecoder.h"
+#include "picture/jpeg/JpegStreamDecoder.h"
+#include "picture/jpeg/PipelinedJpegDecoder.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ StreamOutcome Decode(bool cut, double share) {
     QFile file(picturePath);
     if (!file.open(QIODevice::ReadOnly)) fail("a file just written could not be opened");
     if (!cut) return JpegStreamDecoder(file).Decode();
-    JpegStreamDecoder decoder(file, {.leastBytes = 0, .upperShare = share, .upperWaits = true});
-    return decoder.DecodePipelined();
+    return PipelinedJpegDecoder(file, {},
+                                {.leastBytes = 0, .upperShare = share, .upperWaits = true})
+        .Decode();
 }
 
 }  // namespace

@@ -19,23 +19,20 @@
 #include "picture/inspect/PictureSize.h"
 #include "picture/memory/MappedBuffer.h"
 #include "picture/memory/MappedImage.h"
-#include "picture/rows/PngRows.h"
+#include "picture/png/PngChunk.h"
+#include "picture/png/PngHeader.h"
+#include "picture/png/PngRows.h"
 
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kFullFlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
 // A final, empty block with fixed codes: what turns a segment that ends in a
 // full flush into a deflate stream complete on its own.
 constexpr std::uint8_t kEmptyFinalBlock[2] = {0x03, 0x00};
 constexpr std::size_t kPixel = 4;
 
-bool IsType(const std::uint8_t* type, const char (&name)[5]) {
-    return std::memcmp(type, name, 4) == 0;
-}
-
 bool CrcMatches(const std::uint8_t* typeAndData, std::size_t size, std::uint32_t crc) {
-    return libdeflate_crc32(0, typeAndData, size) == crc;
+    return PngChunk::Crc(typeAndData, size) == crc;
 }
 
 const char* WhatFailed(const std::exception_ptr& error) {
@@ -139,8 +136,7 @@ SegmentedPngDecoder::SegmentedPngDecoder(QByteArrayView file) {
 bool SegmentedPngDecoder::Plan(QByteArrayView file) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     const std::size_t size = std::size_t(file.size());
-    if (size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
-        return false;
+    if (size < sizeof PngChunk::Signature || !PngChunk::IsSignature(bytes)) return false;
 
     struct Idat {
         const std::uint8_t* chunk;
@@ -150,43 +146,41 @@ bool SegmentedPngDecoder::Plan(QByteArrayView file) {
     std::vector<Idat> idats;
     std::optional<std::vector<std::uint32_t>> index;
     bool idatsEnded = false;
-    for (std::size_t at = sizeof kSignature;;) {
+    for (std::size_t at = sizeof PngChunk::Signature;;) {
         if (size - at < 12) return false;
-        const std::size_t length = BigEndian::Read32(bytes + at);
-        if (length > 0x7FFFFFFFu || size - at - 12 < length) return false;
+        const PngChunk head = PngChunk::FromHead(bytes + at);
+        const std::size_t length = head.length;
+        if (!head.LengthValid() || size - at - 12 < length) return false;
         const std::uint8_t* chunk = bytes + at + 4;  // type, then data
         const std::uint8_t* data = chunk + 4;
         const std::uint32_t crc = BigEndian::Read32(data + length);
-        const bool first = at == sizeof kSignature;
+        const bool first = at == sizeof PngChunk::Signature;
         at += 12 + length;
 
         if (first) {
             // 8-bit RGBA, deflate, standard filters, not interlaced.
-            if (!IsType(chunk, "IHDR") || length != 13 || !CrcMatches(chunk, 4 + length, crc))
+            const std::optional<PngHeader> header = PngHeader::Parse({data, length});
+            if (!head.Is("IHDR") || !header || !CrcMatches(chunk, 4 + length, crc)) return false;
+            if (!header->Plain() || header->width > std::uint32_t(PictureSize::MaxSide) ||
+                header->height > std::uint32_t(PictureSize::MaxSide) || header->depth != 8 ||
+                header->colour != 6)
                 return false;
-            const std::uint32_t width = BigEndian::Read32(data),
-                                height = BigEndian::Read32(data + 4);
-            if (width == 0 || height == 0 || width > std::uint32_t(PictureSize::MaxSide) ||
-                height > std::uint32_t(PictureSize::MaxSide))
-                return false;
-            if (data[8] != 8 || data[9] != 6 || data[10] != 0 || data[11] != 0 || data[12] != 0)
-                return false;
-            width_ = int(width);
-            height_ = int(height);
-        } else if (IsType(chunk, "IDAT")) {
+            width_ = int(header->width);
+            height_ = int(header->height);
+        } else if (head.Is("IDAT")) {
             if (idatsEnded) return false;
             idats.push_back({chunk, length, crc});
         } else {
             idatsEnded = !idats.empty();
-            if (IsType(chunk, "IEND")) {
+            if (head.Is("IEND")) {
                 if (!CrcMatches(chunk, 4 + length, crc)) return false;
                 break;
             }
-            if (IsType(chunk, PngSegmentIndex::ChunkType)) {
+            if (head.Is(PngSegmentIndex::ChunkType)) {
                 if (index || !idats.empty() || !CrcMatches(chunk, 4 + length, crc)) return false;
                 index = PngSegmentIndex::Parse({data, length});
                 if (!index) return false;
-            } else if (!(chunk[0] & 0x20)) {
+            } else if (head.Critical()) {
                 // A critical chunk other than these (a suggested palette, or
                 // one we don't know): the general decoder decides.
                 return false;

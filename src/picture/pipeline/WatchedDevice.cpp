@@ -1,6 +1,6 @@
 #include "WatchedDevice.h"
 
-WatchedDevice::WatchedDevice(QIODevice& inner, TWatcher watcher)
+WatchedDevice::WatchedDevice(QIODevice& inner, DecodeProgress watcher)
     : inner_(inner), watcher_(std::move(watcher)) {
     // Unbuffered: the other device buffers already, and positions stay the same on both.
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);

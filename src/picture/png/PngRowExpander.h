@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RowShrinker.h"
+#include "picture/rows/RowShrinker.h"
 
 // Unfiltered rows of a PNG picture, of any colour type and bit depth, turned
 // into QRgb exactly as libpng's expansions give them to the single-threaded

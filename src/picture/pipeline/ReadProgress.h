@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 #include <atomic>
-#include <functional>
+
+#include "DecodeProgress.h"
 
 class QIODevice;
 
@@ -12,10 +13,7 @@ class QIODevice;
 // tells them as it takes the worker's rows.
 class ReadProgress {
 public:
-    // Told the position reached and the size, -1 when unknown.
-    using TWatcher = std::function<void(qint64 position, qint64 size)>;
-
-    ReadProgress(const QIODevice& device, TWatcher watcher);
+    ReadProgress(const QIODevice& device, DecodeProgress watcher);
 
     // After a read, on whichever thread read.
     void Note(qint64 position) noexcept { position_.store(position, std::memory_order_relaxed); }
@@ -27,5 +25,5 @@ private:
     std::atomic<qint64> position_{-1};
     qint64 told_ = -1;
     qint64 size_ = -1;
-    TWatcher watcher_;
+    DecodeProgress watcher_;
 };

@@ -1,6 +1,6 @@
 #include "PngRowExpander.h"
 
-#include "RowConversion.h"
+#include "picture/rows/RowConversion.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
 #include "PipelinedPngDecoder.h"
 
-#include <libdeflate.h>
 #include <QIODevice>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
-#include "DeviceInput.h"
-#include "RowRing.h"
+#include "PngChunk.h"
+#include "PngHeader.h"
+#include "PngRowExpander.h"
+#include "PngRows.h"
 #include "StreamInflater.h"
 #include "picture/inspect/BigEndian.h"
 #include "picture/inspect/PictureSize.h"
 #include "picture/memory/PageWarmer.h"
-#include "picture/rows/PngRowExpander.h"
-#include "picture/rows/PngRows.h"
+#include "picture/pipeline/DeviceInput.h"
+#include "picture/pipeline/ReadProgress.h"
+#include "picture/pipeline/RowRing.h"
 #include "picture/rows/RowShrinker.h"
 
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int kPalette = 3;
 // The file is read in pieces of this size.
 constexpr std::size_t kReadSize = 256 * 1024;
 // The ring holds about this much, in whole rows.
@@ -29,13 +29,6 @@ constexpr int kFewestSlots = 4, kMostSlots = 256;
 
 // How a part of the decode ended.
 enum class Verdict { Decoded, Failed, Declined };
-
-struct Chunk {
-    std::uint32_t length = 0;
-    char type[4] = {};
-    bool Is(const char (&name)[5]) const { return std::memcmp(type, name, 4) == 0; }
-    bool Critical() const { return !(type[0] & 0x20); }
-};
 
 // Reads exactly `size` bytes; false when the file ends first.
 bool ReadExactly(QIODevice& device, void* data, std::size_t size) {
@@ -51,59 +44,43 @@ bool ReadExactly(QIODevice& device, void* data, std::size_t size) {
 
 // A chunk's length and type; Failed when the file ends, Declined when the
 // length is one libpng refuses on its own terms.
-Verdict ReadChunkHead(QIODevice& device, Chunk& chunk, std::uint32_t& crc) {
-    std::uint8_t head[8];
+Verdict ReadChunkHead(QIODevice& device, PngChunk& chunk, std::uint32_t& crc) {
+    std::uint8_t head[PngChunk::HeadSize];
     if (!ReadExactly(device, head, sizeof head)) return Verdict::Failed;
-    chunk.length = BigEndian::Read32(head);
-    std::memcpy(chunk.type, head + 4, 4);
-    crc = libdeflate_crc32(0, head + 4, 4);
-    return chunk.length > 0x7FFFFFFFu ? Verdict::Declined : Verdict::Decoded;
+    chunk = PngChunk::FromHead(head);
+    crc = PngChunk::Crc(head + 4, 4);
+    return chunk.LengthValid() ? Verdict::Decoded : Verdict::Declined;
 }
 
 // A chunk's data, small, and whether its checksum holds.
-Verdict ReadSmallChunk(QIODevice& device, const Chunk& chunk, std::uint32_t crc,
+Verdict ReadSmallChunk(QIODevice& device, const PngChunk& chunk, std::uint32_t crc,
                        std::vector<std::uint8_t>& data, bool& crcHolds) {
     if (chunk.length > 4096) return Verdict::Declined;
     data.resize(chunk.length + 4);
     if (!ReadExactly(device, data.data(), data.size())) return Verdict::Failed;
-    crcHolds = libdeflate_crc32(crc, data.data(), chunk.length) ==
+    crcHolds = PngChunk::Crc(data.data(), chunk.length, crc) ==
                BigEndian::Read32(data.data() + chunk.length);
     data.resize(chunk.length);
     return Verdict::Decoded;
 }
 
-bool ValidDepth(int colour, int depth) {
-    switch (colour) {
-        case 0:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case kPalette:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        case 2:
-        case 4:
-        case 6:
-            return depth == 8 || depth == 16;
-        default:
-            return false;
-    }
-}
-
 // The chunks up to the first IDAT, whose head is read too. Declined for
 // anything the single-threaded decoder should judge.
-Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& size, Chunk& firstIdat,
-                   std::uint32_t& idatCrc) {
-    std::uint8_t signature[8];
+Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& size,
+                   PngChunk& firstIdat, std::uint32_t& idatCrc) {
+    std::uint8_t signature[sizeof PngChunk::Signature];
     if (!ReadExactly(device, signature, sizeof signature)) return Verdict::Failed;
-    if (std::memcmp(signature, kSignature, sizeof kSignature) != 0) return Verdict::Declined;
+    if (!PngChunk::IsSignature(signature)) return Verdict::Declined;
     std::vector<std::uint8_t> data;
     bool seenHeader = false, seenPalette = false, seenTransparency = false;
     int paletteSize = 0;
     for (;;) {
-        Chunk chunk;
+        PngChunk chunk;
         std::uint32_t crc = 0;
         if (const Verdict v = ReadChunkHead(device, chunk, crc); v != Verdict::Decoded) return v;
         if (!seenHeader && !chunk.Is("IHDR")) return Verdict::Declined;
         if (chunk.Is("IDAT")) {
-            if (layout.colour == kPalette && !seenPalette) return Verdict::Declined;
+            if (layout.colour == PngHeader::Palette && !seenPalette) return Verdict::Declined;
             firstIdat = chunk;
             idatCrc = crc;
             return Verdict::Decoded;
@@ -123,18 +100,13 @@ Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& siz
         }
 
         if (chunk.Is("IHDR")) {
-            if (seenHeader || data.size() != 13) return Verdict::Declined;
-            seenHeader = true;
-            const std::uint32_t width = BigEndian::Read32(data.data()),
-                                height = BigEndian::Read32(data.data() + 4);
-            layout.depth = data[8];
-            layout.colour = data[9];
-            // Deflate, the standard filters, not interlaced.
-            if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
-                !ValidDepth(layout.colour, layout.depth) || data[10] != 0 || data[11] != 0 ||
-                data[12] != 0)
+            const std::optional<PngHeader> header = PngHeader::Parse(data);
+            if (seenHeader || !header || !header->Plain() || !header->ValidDepth())
                 return Verdict::Declined;
-            size = QSize(int(width), int(height));
+            seenHeader = true;
+            layout.depth = header->depth;
+            layout.colour = header->colour;
+            size = QSize(int(header->width), int(header->height));
             if (!PictureSize::AdmissibleStreamed(size)) return Verdict::Declined;
             layout.width = size.width();
         } else if (chunk.Is("PLTE")) {
@@ -143,7 +115,7 @@ Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& siz
                 data.size() > 3 * 256 || !(layout.colour & 2))
                 return Verdict::Declined;
             seenPalette = true;
-            if (layout.colour != kPalette) continue;
+            if (layout.colour != PngHeader::Palette) continue;
             paletteSize = int(data.size() / 3);
             if (paletteSize > 1 << layout.depth) return Verdict::Declined;
             layout.palette.fill(qRgb(0, 0, 0));
@@ -155,7 +127,7 @@ Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& siz
             if (seenTransparency) return Verdict::Declined;
             seenTransparency = true;
             const int most = (1 << layout.depth) - 1;
-            if (layout.colour == kPalette) {
+            if (layout.colour == PngHeader::Palette) {
                 if (!seenPalette || data.empty() || int(data.size()) > paletteSize)
                     return Verdict::Declined;
                 for (std::size_t i = 0; i < data.size(); ++i) {
@@ -182,7 +154,7 @@ Verdict ReadHeader(QIODevice& device, PngRowExpander::Layout& layout, QSize& siz
 // into the ring, then the chunks after them through IEND.
 class Inflation {
 public:
-    Inflation(QIODevice& device, ReadProgress& progress, Chunk firstIdat, std::uint32_t crc,
+    Inflation(QIODevice& device, ReadProgress& progress, PngChunk firstIdat, std::uint32_t crc,
               std::uint64_t rows)
         : device_(device), progress_(progress), chunk_(firstIdat), crc_(crc), rows_(rows) {}
 
@@ -245,7 +217,7 @@ private:
         const std::size_t size = std::min<std::size_t>(left_, buffer_.size());
         if (!ReadExactly(device_, buffer_.data(), size)) return Verdict::Failed;
         progress_.Note(DeviceInput::Position(device_));
-        crc_ = libdeflate_crc32(crc_, buffer_.data(), size);
+        crc_ = PngChunk::Crc(buffer_.data(), size, crc_);
         left_ -= std::uint32_t(size);
         in_ = buffer_.data();
         inSize_ = size;
@@ -282,7 +254,7 @@ private:
 
     QIODevice& device_;
     ReadProgress& progress_;
-    Chunk chunk_;
+    PngChunk chunk_;
     std::uint32_t crc_ = 0;
     std::uint32_t left_ = 0;  // of the current chunk's data, unread
     std::uint64_t rows_ = 0;
@@ -297,7 +269,7 @@ private:
 StreamOutcome PipelinedPngDecoder::Decode() {
     PngRowExpander::Layout layout;
     QSize size;
-    Chunk firstIdat;
+    PngChunk firstIdat;
     std::uint32_t idatCrc = 0;
     switch (ReadHeader(device_, layout, size, firstIdat, idatCrc)) {
         case Verdict::Failed:

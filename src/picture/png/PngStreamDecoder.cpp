@@ -5,8 +5,8 @@
 #include <csetjmp>
 #include <vector>
 
-#include "DeviceInput.h"
 #include "picture/inspect/PictureSize.h"
+#include "picture/pipeline/DeviceInput.h"
 #include "picture/rows/RowConversion.h"
 #include "picture/rows/RowShrinker.h"
 

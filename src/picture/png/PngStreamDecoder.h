@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StreamOutcome.h"
+#include "picture/pipeline/DecodeOutcome.h"
 
 class QIODevice;
 

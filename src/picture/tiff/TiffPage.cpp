@@ -1,22 +1,28 @@
-#include "TiffStreamDecoder.h"
+#include "TiffPage.h"
 
 #include <tiffio.h>
 #include <QIODevice>
 #include <algorithm>
-#include <array>
 #include <cstdarg>
 #include <limits>
-#include <memory>
 #include <vector>
 
-#include "DeviceInput.h"
-#include "RowRing.h"
 #include "picture/inspect/PictureSize.h"
-#include "picture/memory/PageWarmer.h"
+#include "picture/pipeline/DeviceInput.h"
+#include "picture/pipeline/ReadProgress.h"
 #include "picture/rows/RowConversion.h"
-#include "picture/rows/RowShrinker.h"
+
+// The file as libtiff sees it: the device from where the picture starts.
+struct TiffPage::File {
+    QIODevice* device = nullptr;
+    qint64 start = 0;
+    // Told each position reached, when the reading is a worker's.
+    ReadProgress* progress = nullptr;
+};
 
 namespace {
+
+using File = TiffPage::File;
 
 // The most any one allocation of libtiff may take: a strip's buffer, a table
 // of strip offsets. Files written for reading by rows stay far below it; a
@@ -27,26 +33,18 @@ constexpr uint64_t kMaxBand = uint64_t(64) << 20;
 // Samples a pixel: colour, alpha and a few extra channels at most.
 constexpr int kMaxSamples = 8;
 
-// The file as libtiff sees it: the device from where the picture starts.
-struct File {
-    QIODevice* device = nullptr;
-    qint64 start = 0;
-    // Told each position reached, when the reading is a worker's.
-    ReadProgress* progress = nullptr;
-};
-
-tmsize_t Read(thandle_t handle, void* data, tmsize_t size) {
+tmsize_t ReadFile(thandle_t handle, void* data, tmsize_t size) {
     auto* file = static_cast<File*>(handle);
     const qint64 read = DeviceInput::Read(*file->device, data, qint64(size));
     if (file->progress) file->progress->Note(DeviceInput::Position(*file->device));
     return tmsize_t(read < 0 ? -1 : read);
 }
 
-tmsize_t Write(thandle_t, void*, tmsize_t) {
+tmsize_t WriteFile(thandle_t, void*, tmsize_t) {
     return -1;
 }
 
-toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+toff_t SeekFile(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<File*>(handle);
     constexpr toff_t failed = std::numeric_limits<toff_t>::max();
     const qint64 base = whence == SEEK_SET   ? file->start
@@ -60,11 +58,11 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence) {
     return toff_t(to - file->start);
 }
 
-int Close(thandle_t) {
+int CloseFile(thandle_t) {
     return 0;
 }
 
-toff_t Size(thandle_t handle) {
+toff_t FileSize(thandle_t handle) {
     auto* file = static_cast<File*>(handle);
     return toff_t(std::max<qint64>(0, DeviceInput::Size(*file->device) - file->start));
 }
@@ -80,9 +78,6 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
-struct CloseTiff {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 struct FreeOptions {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
@@ -90,7 +85,27 @@ struct FreeOptions {
 // How the samples of a row become QRgb.
 enum class Kind { Bilevel, Grey8, Grey16, Palette8, Rgb8, Rgb16 };
 
-struct Layout {
+template <typename T>
+T Field(TIFF* tiff, ttag_t tag, T fallback) {
+    T value = fallback;
+    return TIFFGetFieldDefaulted(tiff, tag, &value) ? value : fallback;
+}
+
+int BitsPerSample(Kind kind) {
+    switch (kind) {
+        case Kind::Bilevel:
+            return 1;
+        case Kind::Grey16:
+        case Kind::Rgb16:
+            return 16;
+        default:
+            return 8;
+    }
+}
+
+}  // namespace
+
+struct TiffPage::Layout {
     Kind kind = Kind::Rgb8;
     int samples = 1;
     int alpha = -1;  // the sample holding alpha, none when negative
@@ -99,14 +114,59 @@ struct Layout {
     std::array<QRgb, 256> table{};
 };
 
-template <typename T>
-T Field(TIFF* tiff, ttag_t tag, T fallback) {
-    T value = fallback;
-    return TIFFGetFieldDefaulted(tiff, tag, &value) ? value : fallback;
+void TiffPage::Close::operator()(tiff* handle) const {
+    TIFFClose(handle);
 }
 
-// The layout of the first page, or none when it is one left to the readers.
-bool Understand(TIFF* tiff, Layout& layout) {
+TiffPage::TiffPage(QIODevice& device, ReadProgress* progress)
+    : file_(std::make_unique<File>(File{&device, device.pos(), progress})),
+      layout_(std::make_unique<Layout>()) {}
+
+TiffPage::~TiffPage() = default;
+
+RowShrinker::Alpha TiffPage::Alpha() const {
+    return layout_->alphaKind;
+}
+
+DecodeOutcome TiffPage::Open() {
+    const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
+    if (!options) return DecodeOutcome::Failed;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+    // "m": no mapping, every byte through the device.
+    tiff_.reset(TIFFClientOpenExt("picture", "rm", file_.get(), ReadFile, WriteFile, SeekFile,
+                                  CloseFile, FileSize, NoMap, NoUnmap, options.get()));
+    if (!tiff_) return DecodeOutcome::Failed;
+
+    uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tiff_.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff_.get(), TIFFTAG_IMAGELENGTH, &height))
+        return DecodeOutcome::Failed;
+    if (width > uint32_t(std::numeric_limits<int>::max()) ||
+        height > uint32_t(std::numeric_limits<int>::max()))
+        return DecodeOutcome::Refused;
+    if (!Understand()) return DecodeOutcome::Declined;
+    size_ = QSize(int(width), int(height));
+    if (!PictureSize::AdmissibleStreamed(size_)) return DecodeOutcome::Refused;
+
+    rowBytes_ =
+        (uint64_t(width) * uint64_t(layout_->samples) * uint64_t(BitsPerSample(layout_->kind)) +
+         7) /
+        8;
+    if (TIFFScanlineSize64(tiff_.get()) != rowBytes_) return DecodeOutcome::Failed;
+    if (TIFFIsTiled(tiff_.get()) && !TilesFit()) return DecodeOutcome::Declined;
+    return DecodeOutcome::Decoded;
+}
+
+bool TiffPage::Read(Sink& sink) {
+    return TIFFIsTiled(tiff_.get()) ? ReadTiles(sink) : ReadStrips(sink);
+}
+
+// The layout of the first page; false when it is one left to the readers.
+bool TiffPage::Understand() {
+    TIFF* const tiff = tiff_.get();
+    Layout& layout = *layout_;
     const auto bits = Field<uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     const auto samples = Field<uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     const auto planar = Field<uint16_t>(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -174,7 +234,9 @@ bool Understand(TIFF* tiff, Layout& layout) {
     return true;
 }
 
-void Convert(const Layout& layout, const uchar* in, QRgb* out, int width) {
+void TiffPage::Convert(const uchar* in, QRgb* out) const {
+    const Layout& layout = *layout_;
+    const int width = size_.width();
     const auto* wide = reinterpret_cast<const quint16*>(in);
     switch (layout.kind) {
         case Kind::Bilevel:
@@ -212,21 +274,12 @@ void Convert(const Layout& layout, const uchar* in, QRgb* out, int width) {
     }
 }
 
-int BitsPerSample(Kind kind) {
-    switch (kind) {
-        case Kind::Bilevel:
-            return 1;
-        case Kind::Grey16:
-        case Kind::Rgb16:
-            return 16;
-        default:
-            return 8;
-    }
-}
-
 // Whether a row of tiles can be held: rows are taken whole, so a tiled page
 // is read a row of tiles at a time.
-bool TilesFit(TIFF* tiff, const Layout& layout, uint64_t rowBytes) {
+bool TiffPage::TilesFit() const {
+    TIFF* const tiff = tiff_.get();
+    const Layout& layout = *layout_;
+    const uint64_t rowBytes = rowBytes_;
     uint32_t tileWidth = 0, tileHeight = 0;
     if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
         !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0)
@@ -242,51 +295,9 @@ bool TilesFit(TIFF* tiff, const Layout& layout, uint64_t rowBytes) {
            rowBytes * tileHeight <= kMaxBand;
 }
 
-// Where the rows of samples go: converted and shrunk at once, or handed
-// through a ring to the thread that shrinks. Row gives room for the next
-// row of samples (null when the taker has stopped), Done says it is filled.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    virtual uchar* Row() = 0;
-    virtual void Done() = 0;
-};
-
-class ShrinkingSink : public RowSink {
-public:
-    ShrinkingSink(const Layout& layout, uint64_t rowBytes, RowShrinker& shrinker)
-        : layout_(layout), shrinker_(shrinker), row_(size_t((rowBytes + 1) / 2)) {}
-    // Whole 16-bit samples, aligned for them.
-    uchar* Row() override { return reinterpret_cast<uchar*>(row_.data()); }
-    void Done() override {
-        Convert(layout_, Row(), shrinker_.Row(), shrinker_.Source().width());
-        shrinker_.Commit();
-    }
-
-private:
-    const Layout& layout_;
-    RowShrinker& shrinker_;
-    std::vector<quint16> row_;
-};
-
-class RingSink : public RowSink {
-public:
-    explicit RingSink(RowRing& ring) : ring_(ring) {}
-    uchar* Row() override {
-        if (!claimed_) claimed_ = ring_.Claim();
-        return claimed_;
-    }
-    void Done() override {
-        ring_.Publish();
-        claimed_ = nullptr;
-    }
-
-private:
-    RowRing& ring_;
-    uchar* claimed_ = nullptr;
-};
-
-bool ReadStrips(TIFF* tiff, QSize size, RowSink& sink) {
+bool TiffPage::ReadStrips(Sink& sink) {
+    TIFF* const tiff = tiff_.get();
+    const QSize size = size_;
     for (int y = 0; y < size.height(); ++y) {
         uchar* row = sink.Row();
         if (!row || TIFFReadScanline(tiff, row, uint32_t(y), 0) != 1) return false;
@@ -295,7 +306,10 @@ bool ReadStrips(TIFF* tiff, QSize size, RowSink& sink) {
     return true;
 }
 
-bool ReadTiles(TIFF* tiff, uint64_t rowBytes, QSize size, RowSink& sink) {
+bool TiffPage::ReadTiles(Sink& sink) {
+    TIFF* const tiff = tiff_.get();
+    const uint64_t rowBytes = rowBytes_;
+    const QSize size = size_;
     uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
@@ -322,87 +336,4 @@ bool ReadTiles(TIFF* tiff, uint64_t rowBytes, QSize size, RowSink& sink) {
         }
     }
     return true;
-}
-
-// The calling thread's part of a pipelined decode: the worker's rows
-// converted and shrunk as they come.
-bool TakeRows(RowRing& ring, ReadProgress& progress, const Layout& layout, RowShrinker& shrinker) {
-    while (!shrinker.IsComplete()) {
-        const uchar* row = ring.Take();
-        if (!row) return false;
-        Convert(layout, row, shrinker.Row(), shrinker.Source().width());
-        shrinker.Commit();
-        ring.GiveBack();
-        progress.Tell();
-    }
-    return true;
-}
-
-}  // namespace
-
-StreamOutcome TiffStreamDecoder::Decode() {
-    return Run(false, {});
-}
-
-StreamOutcome TiffStreamDecoder::DecodePipelined(ReadProgress::TWatcher progress) {
-    return Run(true, std::move(progress));
-}
-
-StreamOutcome TiffStreamDecoder::Run(bool pipelined, ReadProgress::TWatcher watcher) {
-    ReadProgress progress(device_, std::move(watcher));
-    File file{&device_, device_.pos(), pipelined ? &progress : nullptr};
-    const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
-    if (!options) return StreamOutcome::Fail();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    // "m": no mapping, every byte through the device.
-    const std::unique_ptr<TIFF, CloseTiff> tiff(TIFFClientOpenExt(
-        "picture", "rm", &file, Read, Write, Seek, Close, Size, NoMap, NoUnmap, options.get()));
-    if (!tiff) return StreamOutcome::Fail();
-
-    uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        return StreamOutcome::Fail();
-    if (width > uint32_t(std::numeric_limits<int>::max()) ||
-        height > uint32_t(std::numeric_limits<int>::max()))
-        return StreamOutcome::Refuse();
-    Layout layout;
-    if (!Understand(tiff.get(), layout)) return StreamOutcome::Decline();
-    const QSize size{int(width), int(height)};
-    if (!PictureSize::AdmissibleStreamed(size)) return StreamOutcome::Refuse();
-
-    const uint64_t rowBytes =
-        (uint64_t(width) * uint64_t(layout.samples) * uint64_t(BitsPerSample(layout.kind)) + 7) / 8;
-    if (TIFFScanlineSize64(tiff.get()) != rowBytes) return StreamOutcome::Fail();
-    if (TIFFIsTiled(tiff.get()) && !TilesFit(tiff.get(), layout, rowBytes))
-        return StreamOutcome::Decline();
-    RowShrinker shrinker(size, PictureSize::Shrunk(size), layout.alphaKind);
-    if (!shrinker.IsValid()) return StreamOutcome::Fail();
-    TIFF* const handle = tiff.get();
-    const auto read = [handle, rowBytes, size](RowSink& sink) {
-        return TIFFIsTiled(handle) ? ReadTiles(handle, rowBytes, size, sink)
-                                   : ReadStrips(handle, size, sink);
-    };
-    if (!pipelined) {
-        ShrinkingSink sink(layout, rowBytes, shrinker);
-        return read(sink) ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
-    }
-    // Rows of samples, about 4 MB of them, whole 16-bit samples.
-    const size_t slotBytes = size_t((rowBytes + 1) / 2 * 2);
-    PageWarmer warmer(shrinker.Pixels(), shrinker.PixelBytes());
-    RowRing ring(slotBytes, int(std::clamp<size_t>((size_t(4) << 20) / slotBytes, 4, 64)));
-    if (!ring.IsValid()) return StreamOutcome::Decline();
-    ring.ShareIdleWork([&warmer] { return warmer.WarmNext(); });
-    if (!ring.Start([&read](RowRing& r) {
-            RingSink sink(r);
-            return read(sink);
-        }))
-        return StreamOutcome::Decline();
-    const bool taken = TakeRows(ring, progress, layout, shrinker);
-    while (ring.Take()) ring.GiveBack();
-    const bool made = ring.Succeeded();
-    progress.Tell();
-    return taken && made ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "JpegStuffing.h"
-#include "PositionalFile.h"
 #include "picture/inspect/BigEndian.h"
+#include "picture/pipeline/PositionalFile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "JpegStuffing.h"
-#include "PositionalFile.h"
 #include "picture/inspect/BigEndian.h"
+#include "picture/pipeline/PositionalFile.h"
 
 namespace {
 

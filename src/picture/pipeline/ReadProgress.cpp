@@ -2,7 +2,7 @@
 
 #include "DeviceInput.h"
 
-ReadProgress::ReadProgress(const QIODevice& device, TWatcher watcher)
+ReadProgress::ReadProgress(const QIODevice& device, DecodeProgress watcher)
     : size_(DeviceInput::Size(device)), watcher_(std::move(watcher)) {}
 
 void ReadProgress::Tell() {

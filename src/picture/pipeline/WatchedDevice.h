@@ -1,18 +1,16 @@
 #pragma once
 
 #include <QIODevice>
-#include <functional>
+
+#include "DecodeProgress.h"
 
 // A device read through another, telling after each read how far into it the
 // reading has come. Every decoder reads its file front to back, so this is
 // how far a decode has come, whichever decoder it is.
 class WatchedDevice : public QIODevice {
 public:
-    // Told the position reached and the size, -1 when unknown.
-    using TWatcher = std::function<void(qint64 position, qint64 size)>;
-
     // Opened for reading at the other device's position, which it shares.
-    WatchedDevice(QIODevice& inner, TWatcher watcher);
+    WatchedDevice(QIODevice& inner, DecodeProgress watcher);
 
     bool isSequential() const override { return inner_.isSequential(); }
     qint64 size() const override { return inner_.size(); }
@@ -24,5 +22,5 @@ protected:
 
 private:
     QIODevice& inner_;
-    TWatcher watcher_;
+    DecodeProgress watcher_;
 };
