@@ -6,7 +6,7 @@ be shown or refuse with its message: empty and text files, files cut short
 at several points, sizes declared far beyond what a picture may have, and
 the odd corners of formats (16-bit, grey with alpha, palettes with
 transparency, interlacing, CMYK, orientation tags, animations, several
-pages, vector pictures that point elsewhere). tests/tst_hostilefiles.cpp
+pages, vector pictures that point elsewhere). tests/program/tst_hostilefiles.cpp
 says what each must end in.
 
 The files are kept in the repository; this script is how they were made,
