@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "StreamFormat.h"
 #include "picture/inspect/BigEndian.h"
@@ -157,9 +159,7 @@ QImage DecodeFrom(QIODevice& device, const StreamFormat* format) {
     return {};
 }
 
-}  // namespace
-
-QImage Decode(QIODevice& device, const DecodeProgress& progress, Threads threads) {
+QImage DecodeOrThrow(QIODevice& device, const DecodeProgress& progress, Threads threads) {
     QImageReader::setAllocationLimit(ReaderAllocationLimitMB);
     const qint64 start = device.pos();
     const StreamFormat* format =
@@ -174,6 +174,21 @@ QImage Decode(QIODevice& device, const DecodeProgress& progress, Threads threads
     if (!progress) return DecodeFrom(device, format);
     WatchedDevice watched(device, progress);
     return DecodeFrom(watched, format);
+}
+
+}  // namespace
+
+QImage Decode(QIODevice& device, const DecodeProgress& progress, Threads threads) {
+    try {
+        return DecodeOrThrow(device, progress, threads);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out on the way, here or in a buffer of a decoder: the
+        // load fails as any other, and what it held has been let go on the
+        // way out, its threads joined.
+    } catch (const std::length_error&) {
+        // A buffer larger than the address space could ever hold.
+    }
+    return {};
 }
 
 }  // namespace PictureDecoder
