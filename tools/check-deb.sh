@@ -80,6 +80,10 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
+# pixel, await_pixel, await_other_pixel: the window's colours, read as the
+# other end-to-end scripts read them (from $window, through $work).
+# shellcheck source=../tests/e2e/window-pixels.sh
+source tests/e2e/window-pixels.sh
 
 report_passed() {
     local check
@@ -264,41 +268,13 @@ read -r width height < <(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{
 [[ "$width" == 640 && "$height" == 480 ]] || fail "client area ${width}x${height}, not 640x480"
 pass "its client area is 640x480"
 
-# Colours at window coordinates, as rrggbb, from one fresh screenshot.
-colours() {
-    local shot="$work/shot.png" x y
-    import -window "$window" "$shot" || return 1
-    while (($#)); do
-        x="$1" y="$2"
-        shift 2
-        convert "$shot" -crop "1x1+$x+$y" -depth 8 -colorspace sRGB txt:- |
-            awk 'NR==2 { printf "%s ", tolower(substr($3, 2, 6)) }'
-    done
-}
-# Looks a hundred times, some forty seconds, until every point passes TEST
-# (is COLOUR or isnt COLOUR): await TEST COLOUR WHAT X Y [X Y...]
-await() {
-    local test="$1" colour="$2" what="$3" seen c ok
-    shift 3
-    for _ in $(seq 100); do
-        seen="$(colours "$@" || true)"
-        ok=1
-        [[ -n "$seen" ]] || ok=0
-        for c in $seen; do
-            if [[ "$test" == is ]]; then [[ "$c" == "$colour" ]] || ok=0
-            else [[ "$c" != "$colour" ]] || ok=0; fi
-        done
-        ((ok)) && return 0
-        sleep 0.2
-    done
-    fail "$what: saw ${seen:-nothing} at $*"
-}
-
 # The built-in chart fills the middle band of the chart area; until it is
 # decoded there is only the window's grey.
-await isnt f0f0f0 "the chart is not shown" 320 200 480 330 60 300
+await_other_pixel 320 200 f0f0f0 "the chart is not shown"
+await_other_pixel 480 330 f0f0f0 "the chart is not shown"
+await_other_pixel 60 300 f0f0f0 "the chart is not shown"
 pass "the built-in chart is shown (not the background grey at (320, 200), (480, 330), (60, 300))"
-await is f42e2e "no red marker at its start" 140 251
+await_pixel 140 251 f42e2e "no red marker at its start"
 pass "the red marker is at its start (f42e2e at (140, 251))"
 import -window "$window" "$keep/1-chart.png"
 
@@ -338,9 +314,11 @@ if ! await_dialog_gone 50; then
 fi
 pass "typed $picture into the dialog's file-name field: $accepted"
 
-await is 0000ff "the chart area does not show the blue picture" 320 150 600 400 40 300
+await_pixel 320 150 0000ff "the chart area does not show the blue picture"
+await_pixel 600 400 0000ff "the chart area does not show the blue picture"
+await_pixel 40 300 0000ff "the chart area does not show the blue picture"
 pass "the chart area shows the blue picture (0000ff at (320, 150), (600, 400), (40, 300))"
-await is f42e2e "no red marker over the new chart" 140 251
+await_pixel 140 251 f42e2e "no red marker over the new chart"
 pass "the red marker still sits at (140, 251) over it"
 import -window "$window" "$keep/5-blue.png"
 
