@@ -11,6 +11,7 @@
 # /tmp/tidemark-deb-check.*; the Debian tree is removed.
 #   TIDEMARK_DEBIAN_MIRROR=http://...   the mirror to install from (default:
 #                                       the host's Debian mirror, else deb.debian.org)
+# shellcheck disable=SC2016  # dpkg's ${Package} and apt's $(REPO_URI) are theirs
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -135,26 +136,13 @@ dpkg-deb -f "$deb" Depends Recommends >"$keep/control-fields.txt"
 stage_done
 
 # --- 2. A fresh minimal Debian 12 ------------------------------------------
-# The first plain-http Debian mirror of this machine's apt sources for SUITE
-# (one-line and deb822 files); a minimal system has no CA certificates for https.
+# The first plain-http mirror this machine's apt takes SUITE's packages from,
+# as apt itself reads its sources (one-line and deb822 files, options and
+# "Enabled: no" heeded), whether or not their lists were fetched. A minimal
+# system has no CA certificates for https.
 host_mirror() {
-    local suite="$1"
-    {
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            sed -e 's/#.*//' -e 's/\[[^]]*\]//' |
-            awk -v s="$suite" '$1 == "deb" && $3 == s { print $2 }'
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk -v s="$suite" 'BEGIN { RS = ""; FS = "\n" }
-                { t = u = x = ""
-                  for (i = 1; i <= NF; i++) {
-                      if ($i ~ /^Types:/) t = $i " "
-                      else if ($i ~ /^URIs:/) u = $i
-                      else if ($i ~ /^Suites:/) x = $i " "
-                  }
-                  if (t ~ /[ \t]deb[ \t]/ && x ~ ("[ \t]" s "[ \t]")) {
-                      sub(/^URIs:[ \t]*/, "", u); split(u, a, /[ \t]+/); print a[1]
-                  } }'
-    } | grep -m1 '^http://' || true
+    apt-get indextargets --no-release-info --format '$(REPO_URI)' \
+        'Target-Of: deb' "Release: $1" 2>/dev/null | grep -m1 '^http://' || true
 }
 
 stage "debootstrap"
