@@ -26,10 +26,10 @@ chmod 755 "$keep"
 work="" root="" xvfb="" app="" screen=""
 stage_names=() stage_times=() passed=()
 
-now() { echo "$EPOCHREALTIME"; }
-since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
+seconds() { local tenths=$((($1 + 50000) / 100000)); echo "$((tenths / 10)).$((tenths % 10))"; }
 stage() { stage_name="$1"; stage_start="$(now)"; echo "== $1"; }
-stage_done() { stage_names+=("$stage_name"); stage_times+=("$(since "$stage_start")"); }
+stage_done() { stage_names+=("$stage_name"); stage_times+=("$(($(now) - stage_start))"); }
 pass() { passed+=("$1"); echo "   ok: $1"; }
 
 # Mount points at or below the Debian tree, deepest first.
@@ -344,10 +344,10 @@ stage_done
     echo "Time taken:"
     total=0
     for i in "${!stage_names[@]}"; do
-        printf '  %-22s %7s s\n' "${stage_names[$i]}" "${stage_times[$i]}"
-        total="$(awk -v a="$total" -v b="${stage_times[$i]}" 'BEGIN { print a + b }')"
+        printf '  %-22s %7s s\n' "${stage_names[$i]}" "$(seconds "${stage_times[$i]}")"
+        total=$((total + stage_times[i]))
     done
-    printf '  %-22s %7s s\n' "all" "$total"
+    printf '  %-22s %7s s\n' "all" "$(seconds "$total")"
     echo
     echo "Checks passed:"
     for check in "${passed[@]}"; do echo "  - $check"; done
