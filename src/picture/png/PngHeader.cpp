@@ -33,5 +33,6 @@ bool PngHeader::ValidDepth() const {
 
 bool PngHeader::Plain() const {
     return width != 0 && height != 0 && width <= PngChunk::MaxLength &&
-           height <= PngChunk::MaxLength && compression == 0 && filter == 0 && interlace == 0;
+           height <= PngChunk::MaxLength && compression == 0 && filter == 0 &&
+           (interlace == 0 || interlace == 1);
 }

@@ -22,6 +22,6 @@ struct PngHeader {
     // Whether the depth is one the colour type allows.
     bool ValidDepth() const;
     // Sides from 1 to what a chunk's length may be; deflate, the standard
-    // filters, not interlaced.
+    // filters, and no interlacing or Adam7's.
     bool Plain() const;
 };

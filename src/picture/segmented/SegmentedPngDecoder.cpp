@@ -161,7 +161,8 @@ bool SegmentedPngDecoder::Plan(QByteArrayView file) {
             // 8-bit RGBA, deflate, standard filters, not interlaced.
             const std::optional<PngHeader> header = PngHeader::Parse({data, length});
             if (!head.Is("IHDR") || !header || !CrcMatches(chunk, 4 + length, crc)) return false;
-            if (!header->Plain() || header->width > std::uint32_t(PictureSize::MaxSide) ||
+            if (!header->Plain() || header->interlace != 0 ||
+                header->width > std::uint32_t(PictureSize::MaxSide) ||
                 header->height > std::uint32_t(PictureSize::MaxSide) || header->depth != 8 ||
                 header->colour != 6)
                 return false;
