@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "picture/rows/RowKernels.h"
 #include "picture/rows/RowShrinker.h"
 
 namespace {
@@ -22,8 +23,15 @@ QImage Grainy(QSize size, bool translucent, quint32 seed) {
     return image;
 }
 
+// Every version of the kernels, each where this build and processor have it.
+constexpr std::pair<RowShrinker::Lanes, const char*> kLanes[] = {
+    {RowShrinker::Lanes::Avx2, "avx2"},
+    {RowShrinker::Lanes::Sse2, "sse2"},
+    {RowShrinker::Lanes::Portable, "portable"},
+};
+
 QImage Shrink(const QImage& source, QSize target, RowShrinker::Alpha alpha,
-              RowShrinker::Lanes lanes = RowShrinker::Lanes::Widest) {
+              RowShrinker::Lanes lanes = RowShrinker::Lanes::Best) {
     RowShrinker shrinker(source.size(), target, alpha, lanes);
     if (!shrinker.IsValid()) return {};
     for (int y = 0; y < source.height(); ++y) {
@@ -95,8 +103,8 @@ class RowShrinkerTest : public QObject {
 
 private slots:
     // Every reduction, from a little to one too long for the paired sums,
-    // in the widest lanes and in those every processor has, against the
-    // average by its definition: the same to the level.
+    // in every version of the kernels, against the average by its
+    // definition: the same to the level.
     void exactAreaAverage_data() {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("target");
@@ -115,23 +123,35 @@ private slots:
             // 32 rows of this width fill the 32-bit sums of whole rows.
             {"more whole rows than 32 bits hold", {262144, 40}, {8, 1}},
         };
-        for (const auto& r : reductions) {
-            QTest::addRow("%s, widest", r.name)
-                << r.source << r.target << RowShrinker::Lanes::Widest;
-            QTest::addRow("%s, baseline", r.name)
-                << r.source << r.target << RowShrinker::Lanes::Baseline;
-        }
+        for (const auto& r : reductions)
+            for (const auto& [lanes, name] : kLanes)
+                QTest::addRow("%s, %s", r.name, name) << r.source << r.target << lanes;
     }
     void exactAreaAverage() {
         QFETCH(QSize, source);
         QFETCH(QSize, target);
         QFETCH(RowShrinker::Lanes, lanes);
+        if (const char* lacking = RowKernels::Lacking(lanes)) QSKIP(lacking);
         const QImage picture = Grainy(source, true, 17);
         const QImage shrunk = Shrink(picture, target, RowShrinker::Alpha::Premultiplied, lanes);
         const QImage exact = ExactAverage(picture, target);
         const auto [largest, mean] = Difference(shrunk, exact);
         QVERIFY2(largest == 0,
                  qPrintable(QStringLiteral("largest %1, mean %2").arg(largest).arg(mean)));
+    }
+
+    // The version asked for is the one used where this build and processor
+    // have it, so that the tests above check each; Best is the widest had.
+    void versionsAsked() {
+        using Lanes = RowShrinker::Lanes;
+        QVERIFY(!RowKernels::Lacking(Lanes::Portable));
+        const RowKernels* widest = &RowKernels::For(Lanes::Portable);
+        for (const Lanes lanes : {Lanes::Sse2, Lanes::Avx2}) {
+            if (RowKernels::Lacking(lanes)) continue;
+            QVERIFY(&RowKernels::For(lanes) != widest);
+            widest = &RowKernels::For(lanes);
+        }
+        QCOMPARE(&RowKernels::For(Lanes::Best), widest);
     }
 
     // A picture taken in two parts, the rows of each interleaved as two
@@ -141,24 +161,36 @@ private slots:
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("target");
         QTest::addColumn<int>("cut");
+        QTest::addColumn<RowShrinker::Lanes>("lanes");
         const QSize source(122, 61), target(100, 50);
-        QTest::newRow("a cut inside a destination row") << source << target << 30;
-        QTest::newRow("a cut on a destination row's edge") << QSize(122, 60) << target << 6;
-        QTest::newRow("the first row above") << source << target << 1;
-        QTest::newRow("the last row below") << source << target << 60;
-        QTest::newRow("all below") << source << target << 0;
-        QTest::newRow("shrunk a lot") << source << QSize(7, 5) << 37;
-        QTest::newRow("the same size") << source << source << 20;
+        const struct {
+            const char* name;
+            QSize source, target;
+            int cut;
+        } cuts[] = {
+            {"a cut inside a destination row", source, target, 30},
+            {"a cut on a destination row's edge", QSize(122, 60), target, 6},
+            {"the first row above", source, target, 1},
+            {"the last row below", source, target, 60},
+            {"all below", source, target, 0},
+            {"shrunk a lot", source, QSize(7, 5), 37},
+            {"the same size", source, source, 20},
+        };
+        for (const auto& c : cuts)
+            for (const auto& [lanes, name] : kLanes)
+                QTest::addRow("%s, %s", c.name, name) << c.source << c.target << c.cut << lanes;
     }
     void twoPartsAsOne() {
         QFETCH(QSize, source);
         QFETCH(QSize, target);
         QFETCH(int, cut);
+        QFETCH(RowShrinker::Lanes, lanes);
+        if (const char* lacking = RowKernels::Lacking(lanes)) QSKIP(lacking);
         const QImage picture = Grainy(source, true, 5);
         const auto row = [&picture](int y) {
             return reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         };
-        RowShrinker upper(picture.size(), target, RowShrinker::Alpha::Premultiplied);
+        RowShrinker upper(picture.size(), target, RowShrinker::Alpha::Premultiplied, lanes);
         RowShrinker lower = upper.Below();
         lower.StartAt(cut);
         for (int y = 0; y < picture.height() - cut || y < cut; ++y) {
@@ -175,7 +207,7 @@ private slots:
         RowShrinker stranger(picture.size(), target, RowShrinker::Alpha::Premultiplied);
         QVERIFY(!stranger.Join(lower));
         QVERIFY(upper.Join(lower));
-        QCOMPARE(upper.Take(), Shrink(picture, target, RowShrinker::Alpha::Premultiplied));
+        QCOMPARE(upper.Take(), Shrink(picture, target, RowShrinker::Alpha::Premultiplied, lanes));
     }
 
     void agreesWithSmoothScaling_data() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "RowKernels.h"
+
 // Builds a picture from its rows, taken top to bottom one at a time, at the
 // same size or a smaller one, so that a decoder never holds more of the
 // source than a row. A smaller picture is the area average of the source:
@@ -18,15 +20,15 @@ public:
     // How the decoder's rows carry alpha.
     enum class Alpha { Opaque, Straight, Premultiplied };
 
-    // The vector instructions the sums may use: the widest the processor
-    // has, or those every x86-64 processor has (all that Windows builds
-    // use), which give the same pixels.
-    enum class Lanes { Widest, Baseline };
+    // The version of the loops over every pixel (RowKernels): the widest
+    // this build and processor have, or one in particular where they have
+    // it, else the widest below it. All give the same pixels.
+    using Lanes = RowKernels::Lanes;
 
     // An invalid shrinker (IsValid false) when the target is empty, larger
     // than the source on a side, the source wider than
     // PictureSize::MaxStreamedWidth, or the picture can't be allocated.
-    RowShrinker(QSize source, QSize target, Alpha alpha, Lanes lanes = Lanes::Widest);
+    RowShrinker(QSize source, QSize target, Alpha alpha, Lanes lanes = Lanes::Best);
 
     bool IsValid() const { return bits_ != nullptr; }
     QSize Source() const { return source_; }
@@ -65,24 +67,13 @@ public:
     QImage Take();
 
 private:
-    // A destination column's share of a source row: the source pixels
-    // first..last, the first and last one weighted by the part covered and
-    // the ones between by a whole pixel's weight.
-    struct Span {
-        int first = 0;
-        int last = 0;
-        uint32_t firstWeight = 0;
-        uint32_t lastWeight = 0;
-    };
-
     bool Shrinking() const { return target_ != source_; }
     void Add(QRgb* row);
     void Premultiply(QRgb* row) const;
     // A source row reduced to the destination's width, into `out` or added
     // to it.
     void SumRow(const QRgb* row, int32_t* out, bool add) const;
-    void SumSpans(const QRgb* row, int32_t* out, bool add, int from, int to) const;
-    void SumRowInPairs(const QRgb* row, int32_t* out, bool add) const;
+    void MakeTaps();
     void MakeWindows();
     void SpillWhole();
     // The destination row being built is complete, its last source row
@@ -106,15 +97,16 @@ private:
     bool holdFirst_ = false;
     std::vector<double> held_;
     std::vector<QRgb> row_;
-    std::vector<Span> spans_;
-    // The same spans as taps, for SumRowInPairs: a fixed, even number a
+    const RowKernels* kernels_ = nullptr;
+    std::vector<RowKernels::Span> spans_;
+    // The same spans as taps, for the kernels' pairs: a fixed, even number a
     // column, padded with taps of no weight, and the weights of two taps
     // packed in 16 bits each. None when spans are too long for it.
     int taps_ = 0;
     std::vector<int32_t> tapIndex_;
     std::vector<int32_t> tapWeights_;
     // The same spans as windows of window_ pixels from each span's first,
-    // read whole and weighted in vector lanes where the processor has them;
+    // read whole and weighted in vector lanes where the kernels have them;
     // the columns from windowEnd_ on, whose windows would reach past the
     // row, go span by span. No windows (0) where the spans are too long.
     int window_ = 0;
