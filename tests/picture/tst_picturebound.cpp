@@ -80,17 +80,16 @@ private slots:
         QTest::addColumn<int>("allocatedMB");  // at least, by a decoder; 0: refused
         // Each row costs its declared size only if something allocates it;
         // a refused one must leave the process's peak where it was. The
-        // controls come last, the larger one after: they raise the peak.
-        // PNG, JPEG and TIFF are decoded row by row up to a gigapixel, the
-        // variants that can't be (interlaced PNG) and other formats by the
-        // image readers up to 16384 x 16384.
+        // control comes last: it raises the peak.
+        // PNG (interlaced too), JPEG and TIFF are decoded row by row up to a
+        // gigapixel, other formats by the image readers up to 16384 x 16384.
         QTest::newRow("PNG 60000 x 60000") << HeaderOnlyPng(QSize(60000, 60000)) << 0;
         QTest::newRow("PNG 32769 x 32768, over a gigapixel")
             << HeaderOnlyPng(QSize(32769, 32768)) << 0;
         QTest::newRow("PNG rows too wide to hold")
             << HeaderOnlyPng(QSize(PictureSize::MaxStreamedWidth + 1, 1)) << 0;
-        QTest::newRow("interlaced PNG 16385 x 16384")
-            << HeaderOnlyPng(QSize(16385, 16384), true) << 0;
+        QTest::newRow("interlaced PNG 32769 x 32768, over a gigapixel")
+            << HeaderOnlyPng(QSize(32769, 32768), true) << 0;
         // The frame header of the JPEG starts at 194: marker, length,
         // precision, then height before width.
         QTest::newRow("JPEG 60000 x 60000")
@@ -105,9 +104,6 @@ private slots:
         // The kept picture, 8192 x 8192, is allocated before the first row.
         QTest::newRow("control: PNG 32768 x 32768 is decoded row by row")
             << HeaderOnlyPng(QSize(32768, 32768)) << 128;
-        // The readers allocate the whole 1 GiB.
-        QTest::newRow("control: interlaced PNG 16384 x 16384 goes to the readers")
-            << HeaderOnlyPng(QSize(16384, 16384), true) << 512;
     }
     void declaredTooLargeFailsWithoutAllocating() {
         QFETCH(QByteArray, bytes);
@@ -153,7 +149,7 @@ private slots:
     void largestAdmittedPictureLoads_data() {
         QTest::addColumn<bool>("interlaced");
         // 16384 x 16384 decodes to 1 GiB before it is shrunk.
-        QTest::newRow("by the readers: interlaced PNG 16384 x 16384") << true;
+        QTest::newRow("row by row, in passes: interlaced PNG 16384 x 16384") << true;
         QTest::newRow("row by row: PNG 16384 x 16384") << false;
     }
     void largestAdmittedPictureLoads() {

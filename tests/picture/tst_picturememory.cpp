@@ -54,9 +54,11 @@ bool Make(const QString& format, const QString& path, QSize size) {
     const int w = size.width(), h = size.height();
     const QString partial = path + ".part";
     bool made = false;
-    if (format == "PNG") {
-        // Two palette entries, a bit a pixel: a gigapixel in a few megabytes.
+    if (format.startsWith("PNG")) {
+        // Three palette entries, two bits a pixel: a gigapixel in a few
+        // megabytes; interlaced, its passes stay in the file.
         PngFileWriter writer;
+        writer.Interlaced = format == "PNG-Adam7";
         writer.ColourType = PNG_COLOR_TYPE_PALETTE;
         writer.BitDepth = 2;
         writer.Palette = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
@@ -90,6 +92,7 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QSize>("source");
         QTest::newRow("PNG 40000 x 25000, a gigapixel") << "PNG" << QSize(40000, 25000);
+        QTest::newRow("PNG 20000 x 12000, interlaced") << "PNG-Adam7" << QSize(20000, 12000);
         QTest::newRow("JPEG 20000 x 15000") << "JPEG" << QSize(20000, 15000);
         QTest::newRow("TIFF 20000 x 12000 in one strip") << "TIFF" << QSize(20000, 12000);
     }

@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "PictureFiles.h"
+#include "PngFileWriter.h"
 #include "TiffFileWriter.h"
 #include "SegmentedPngBuilder.h"
 #include "StreamDecoding.h"
@@ -62,7 +63,14 @@ void PictureTable() {
     row("PNG RGB, transparent colour", PngPicture{.transparentColour = true});
     row("PNG grey, transparent colour", PngPicture{.colour = kGrey, .transparentColour = true});
     row("PNG RGB, 16 bits, transparent colour", PngPicture{.bits = 16, .transparentColour = true});
-    row("PNG RGBA, interlaced", PngPicture{.colour = kRgba, .interlaced = true}, false);
+    row("PNG RGBA, interlaced", PngPicture{.colour = kRgba, .interlaced = true});
+    row("PNG grey, 1 bit, interlaced", PngPicture{.colour = kGrey, .bits = 1, .interlaced = true});
+    row("PNG palette, 4 bits, interlaced",
+        PngPicture{.colour = kPalette, .bits = 4, .interlaced = true});
+    row("PNG RGB, 16 bits, transparent colour, interlaced",
+        PngPicture{.bits = 16, .transparentColour = true, .interlaced = true});
+    row("PNG grey and alpha, 16 bits, interlaced",
+        PngPicture{.colour = kGreyAlpha, .bits = 16, .interlaced = true});
 
     row("JPEG baseline", JpegPicture{});
     row("JPEG baseline 4:4:4", JpegPicture{.fullChroma = true});
@@ -214,6 +222,37 @@ private slots:
         QCOMPARE(piped.outcome.status, DecodeOutcome::Decoded);
         QCOMPARE(piped.outcome.image, single.image);
         QVERIFY(piped.toldOnThisThreadOnly);
+    }
+
+    // An interlaced picture's seven passes make the same picture as its
+    // rows in order, shrunk or not: the passes a row takes pixels from are
+    // empty for the smallest sizes.
+    void interlacedAsPlain_data() {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1, 1), QSize(2, 2), QSize(3, 5), QSize(9, 1), QSize(1, 9),
+                                 QSize(10001, 300), QSize(200, 17000)})
+            QTest::addRow("%d x %d", size.width(), size.height()) << size;
+    }
+    void interlacedAsPlain() {
+        QFETCH(QSize, size);
+        PngFileWriter writer;
+        writer.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        writer.Level = 1;
+        const RowSource rows = NoiseRows(size.width(), 4, 8, 3);
+        const QString plain = dir_.filePath("plain.png"), interlaced = dir_.filePath("adam7.png");
+        QVERIFY(writer.Write(plain, size, rows));
+        writer.Interlaced = true;
+        QVERIFY(writer.Write(interlaced, size, rows));
+        const StreamOutcome expected = Streamed(plain);
+        QCOMPARE(expected.status, DecodeOutcome::Decoded);
+        const StreamOutcome single = Streamed(interlaced);
+        QCOMPARE(single.status, DecodeOutcome::Decoded);
+        QCOMPARE(single.image, expected.image);
+        const Piped piped = Pipelined(interlaced);
+        QCOMPARE(piped.outcome.status, DecodeOutcome::Decoded);
+        QCOMPARE(piped.outcome.image, expected.image);
+        QVERIFY(piped.toldOnThisThreadOnly);
+        QCOMPARE(piped.lastTold, QFileInfo(interlaced).size());
     }
 
     // A decode on two cores that ends early, the worker's side or the

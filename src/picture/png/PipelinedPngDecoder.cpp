@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "InterlacedPngDecoder.h"
 #include "PngDataReader.h"
 #include "PngRowExpander.h"
 #include "PngRows.h"
@@ -109,6 +110,7 @@ private:
 }  // namespace
 
 StreamOutcome PipelinedPngDecoder::Decode() {
+    const qint64 start = DeviceInput::Position(device_);
     PngDataReader reader(device_);
     PngDataReader::Header header;
     switch (reader.ReadHeader(header)) {
@@ -120,8 +122,11 @@ StreamOutcome PipelinedPngDecoder::Decode() {
             break;
     }
     // Each pass of an interlaced picture is a picture of its own, and the
-    // rows of all seven make one row: they are read by a decoder of their own.
-    if (header.interlaced) return StreamOutcome::Decline();
+    // rows of all seven make one row: they are read by a decoder of their
+    // own, on this thread.
+    if (header.interlaced)
+        return DeviceInput::Seek(device_, start) ? InterlacedPngDecoder(device_, progress_).Decode()
+                                                 : StreamOutcome::Fail();
     const QSize size = header.size;
     PngRowExpander expander(header.layout);
     RowShrinker shrinker(size, PictureSize::Shrunk(size), expander.Alpha());

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "InterlacedPngDecoder.h"
 #include "picture/inspect/PictureSize.h"
 #include "picture/pipeline/DeviceInput.h"
 #include "picture/rows/RowConversion.h"
@@ -130,9 +131,12 @@ StreamOutcome PngStreamDecoder::Decode() {
     } release{&png, &info};
     if (!info) return StreamOutcome::Fail();
 
+    const qint64 start = DeviceInput::Position(device_);
     Header header;
     if (!ReadHeader(png, info, &device_, &header)) return StreamOutcome::Fail();
-    if (header.interlaced) return StreamOutcome::Decline();
+    if (header.interlaced)
+        return DeviceInput::Seek(device_, start) ? InterlacedPngDecoder(device_).Decode()
+                                                 : StreamOutcome::Fail();
     const QSize size(header.width, header.height);
     if (!PictureSize::AdmissibleStreamed(size)) return StreamOutcome::Refuse();
     const RowShrinker::Alpha alpha = header.wide    ? RowShrinker::Alpha::Premultiplied
