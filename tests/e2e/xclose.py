@@ -13,7 +13,6 @@ xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.c_void_p]
 xlib.XFlush.argtypes = [ctypes.c_void_p]
-xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
 
 class ClientMessage(ctypes.Structure):
@@ -40,7 +39,11 @@ def main():
     event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", False)
     xlib.XSendEvent(display, window, False, 0, ctypes.byref(event))
     xlib.XFlush(display)
-    xlib.XCloseDisplay(display)
+    # Not XCloseDisplay: it waits for the server's answer, and the server
+    # may be gone by then, taken down with the program the message closed
+    # (a headless server ends with its program), which Xlib reports as a
+    # fatal error. The message is out; the connection closes with the
+    # process.
 
 
 main()
