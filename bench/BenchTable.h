@@ -29,7 +29,7 @@ public:
     void Add(BenchRow row) { rows_.push_back(std::move(row)); }
     const std::vector<BenchRow>& Rows() const { return rows_; }
 
-    // Markdown, ready for the README.
+    // Markdown, ready for docs/performance.md.
     void Print(std::FILE* out = stdout) const {
         bool header = false;
         for (const BenchRow& r : rows_) {
