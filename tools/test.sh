@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tidemark with its tests and runs the whole
-# suite twice: as built for use (build/, CMake preset "default"), then built
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, preset
-# "asan", clang), where the fuzz targets also run for a minute each over
-# their seed corpus.
-#   tools/test.sh             both
+# suite as built for use (build/, CMake preset "default"); then the sanitized
+# half: everything built again with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, preset "asan", clang), where the
+# fuzz targets also run for a minute each over their seed corpus, and the
+# picture library, whose decoders share the work between threads, with
+# ThreadSanitizer (build-tsan/, preset "tsan"): its tests and the picture
+# fuzz targets' seeds.
+#   tools/test.sh             both halves
 #   tools/test.sh plain       only the first
 #   tools/test.sh sanitized   only the second
 set -euo pipefail
@@ -18,7 +21,9 @@ if [[ "$which" != sanitized ]]; then
     ctest --preset default
 fi
 if [[ "$which" != plain ]]; then
-    cmake --preset asan >/dev/null
-    cmake --build --preset asan -j"$(nproc)"
-    ctest --preset asan
+    for preset in asan tsan; do
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset" -j"$(nproc)"
+        ctest --preset "$preset"
+    done
 fi

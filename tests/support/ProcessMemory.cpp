@@ -15,6 +15,14 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define TIDEMARK_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TIDEMARK_TSAN 1
+#endif
+#endif
+
 #ifdef TIDEMARK_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif
@@ -45,7 +53,15 @@ qint64 HeapInUse() {
 }
 
 bool Sanitized() {
-#ifdef TIDEMARK_ASAN
+#if defined(TIDEMARK_ASAN) || defined(TIDEMARK_TSAN)
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool ThreadSanitized() {
+#ifdef TIDEMARK_TSAN
     return true;
 #else
     return false;

@@ -11,7 +11,10 @@ qint64 Resident();
 // doesn't tell. Under AddressSanitizer its own count, which leaves out freed
 // memory held in quarantine.
 qint64 HeapInUse();
-// Whether the process runs under AddressSanitizer.
+// Whether the process runs under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory and reserved address space are not the program's.
 bool Sanitized();
+// Whether ThreadSanitizer's, whose shadow makes every byte touched several.
+bool ThreadSanitized();
 
 }  // namespace ProcessMemory
