@@ -11,6 +11,7 @@
 #include "JpegFileWriter.h"
 #include "PictureFiles.h"
 #include "PngFileWriter.h"
+#include "ProcessMemory.h"
 #include "ProcessStatus.h"
 #include "TiffFileWriter.h"
 #include "framework/stock/TBitmap.h"
@@ -108,6 +109,8 @@ private slots:
                                  .arg(format.toLower());
         if (!QFileInfo::exists(file)) QVERIFY(Make(format, file, source));
 
+        if (ProcessMemory::ThreadSanitized())
+            QSKIP("ThreadSanitizer's shadow makes every byte touched several");
         if (!ResetPeak()) QSKIP("the resident high-water mark can't be reset here");
         const qint64 before = Status("VmRSS:");
         TBitmap bitmap;
