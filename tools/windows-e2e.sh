@@ -7,11 +7,31 @@
 # the switch starting the voyage, a bad file opened through the system's file
 # dialog (the "Error" box, the chart stays), and the switch stopping it.
 # Closing the window must end the program with 0 each time.
-#   tools/windows-e2e.sh [PACKAGE-FOLDER]   (default: the one tools/windows.sh made)
+#   tools/windows-e2e.sh [--arch x86_64|i686] [PACKAGE-FOLDER]
+# The default architecture is x86_64, the default folder the package
+# tools/windows.sh made for it (build-windows/tidemark-*-win64, -win32 for
+# i686). Each architecture has a Wine prefix of its own; the 32-bit one is
+# a 32-bit Windows, the one the 32-bit package is made for.
 # Screenshots go to build-windows/e2e/ (TIDEMARK_E2E_SHOTS elsewhere).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-folder="${1:-$(ls -d "$repo"/build-windows/tidemark-*-win64 2>/dev/null | head -n1)}"
+usage() { echo "usage: tools/windows-e2e.sh [--arch x86_64|i686] [PACKAGE-FOLDER]" >&2; exit 2; }
+arch=x86_64
+folder=""
+while (($#)); do
+    case "$1" in
+        --arch) arch="${2:-}"; shift 2 ;;
+        -*) usage ;;
+        *) [[ -z "$folder" ]] || usage; folder="$1"; shift ;;
+    esac
+done
+packages=(wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick openbox python3)
+case "$arch" in
+    x86_64) bits=win64 wine=/usr/lib/wine/wine64 prefix=wine-e2e ;;
+    i686) bits=win32 wine=wine prefix=wine32-e2e packages+=(wine32:i386) ;;
+    *) usage ;;
+esac
+folder="${folder:-$(ls -d "$repo"/build-windows/tidemark-*-"$bits" 2>/dev/null | head -n1 || true)}"
 [[ -n "$folder" && -f "$folder/tidemark.exe" ]] ||
     { echo "no package folder with tidemark.exe: run tools/windows.sh first" >&2; exit 2; }
 folder="$(cd "$folder" && pwd)"
@@ -19,12 +39,10 @@ shots="${TIDEMARK_E2E_SHOTS:-$repo/build-windows/e2e}"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-packages=(wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick openbox python3)
 "$repo/tools/install-deps.sh" --packages "${packages[@]}"
 
 work="$(mktemp -d)"
-wine=/usr/lib/wine/wine64
-export WINEPREFIX="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}/wine-e2e"
+export WINEPREFIX="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}/$prefix" WINEARCH="$bits"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The package must bring everything itself.
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_FONTDIR QT_SCALE_FACTOR

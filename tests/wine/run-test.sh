@@ -6,8 +6,12 @@
 #   run-test.sh PROGRAM.exe [ARGUMENT...]
 program="$1"
 shift
+# A 32-bit program (machine 014c in its PE header) runs in 32-bit Wine.
+header="$(od -An --endian=little -tu4 -j60 -N4 "$program" | tr -d ' ')"
+wine=/usr/lib/wine/wine64
+[ "$(od -An --endian=little -tx2 -j$((header + 4)) -N2 "$program" | tr -d ' ')" = 014c ] && wine=wine
 log="$(mktemp --suffix=.txt)"
-/usr/lib/wine/wine64 "$program" -o "Z:$(printf %s "$log" | tr / '\\'),txt" "$@"
+"$wine" "$program" -o "Z:$(printf %s "$log" | tr / '\\'),txt" "$@"
 status=$?
 cat "$log"
 rm -f "$log"
