@@ -3,9 +3,23 @@
 #   tools/install-deps.sh                     what building and running need
 #   tools/install-deps.sh --test              and what the test suite needs besides
 #   tools/install-deps.sh --packages NAME...  just these (the other scripts' own needs)
+#   tools/install-deps.sh --wine x86_64|i686  Wine for Windows programs of that architecture
 set -euo pipefail
 
-if [[ "${1:-}" == "--packages" ]]; then
+sudo=""
+[[ $EUID -ne 0 ]] && sudo=sudo
+if [[ "${1:-}" == "--wine" ]]; then
+    # Wine, to run the Windows programs of one architecture: a 32-bit one
+    # needs Wine's 32-bit half, from Debian's i386 architecture.
+    packages=(wine wine64 fonts-wine)
+    if [[ "${2:-}" == i686 ]]; then
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            $sudo dpkg --add-architecture i386
+            $sudo apt-get update -qq
+        fi
+        packages+=(wine32:i386)
+    fi
+elif [[ "${1:-}" == "--packages" ]]; then
     shift
     packages=("$@")
 else
@@ -39,8 +53,6 @@ for package in "${packages[@]}"; do
 done
 ((${#missing[@]} == 0)) && exit 0
 
-sudo=""
-[[ $EUID -ne 0 ]] && sudo=sudo
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -25,10 +25,9 @@ while (($#)); do
         *) [[ -z "$folder" ]] || usage; folder="$1"; shift ;;
     esac
 done
-packages=(wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick openbox python3)
 case "$arch" in
-    x86_64) bits=win64 wine=/usr/lib/wine/wine64 prefix=wine-e2e ;;
-    i686) bits=win32 wine=wine prefix=wine32-e2e packages+=(wine32:i386) ;;
+    x86_64) bits=win64 ;;
+    i686) bits=win32 ;;
     *) usage ;;
 esac
 folder="${folder:-$(ls -d "$repo"/build-windows/tidemark-*-"$bits" 2>/dev/null | head -n1 || true)}"
@@ -39,11 +38,12 @@ shots="${TIDEMARK_E2E_SHOTS:-$repo/build-windows/e2e}"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-"$repo/tools/install-deps.sh" --packages "${packages[@]}"
+"$repo/tools/install-deps.sh" --wine "$arch"
+"$repo/tools/install-deps.sh" --packages fonts-wine xvfb xdotool x11-utils imagemagick openbox python3
 
 work="$(mktemp -d)"
-export WINEPREFIX="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}/$prefix" WINEARCH="$bits"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=wine-env.sh
+source "$repo/tools/wine-env.sh" "$arch" e2e
 # The package must bring everything itself.
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_FONTDIR QT_SCALE_FACTOR
 # A windowed program's messages go to the debugger, which nobody reads here:
@@ -68,12 +68,6 @@ for _ in $(seq 300); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 openbox=$!
-
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "== a Wine prefix in $WINEPREFIX"
-    "$wine" wineboot --init >"$work/wineboot.log" 2>&1
-    wineserver -w
-fi
 
 fail() {
     echo "FAIL ($version): $*"

@@ -24,12 +24,11 @@ while (($#)); do
         *) [[ -z "$setup" ]] || usage; setup="$1"; shift ;;
     esac
 done
-packages=(wine wine64 unzip python3)
 case "$arch" in
-    x86_64) bits=win64 wine=/usr/lib/wine/wine64 ;;
+    x86_64) bits=win64 ;;
     # A 32-bit Windows: the 64-bit installer must refuse it, the 32-bit one
     # finds one Program Files and one registry.
-    i686) bits=win32 wine=wine packages+=(wine32:i386) ;;
+    i686) bits=win32 ;;
     *) usage ;;
 esac
 setup="${setup:-$(ls "$repo"/build-windows/tidemark-*-"$bits"-setup.exe 2>/dev/null | head -n1 || true)}"
@@ -39,7 +38,8 @@ setup="$(cd "$(dirname "$setup")" && pwd)/$(basename "$setup")"
 name="$(basename "$setup" -setup.exe)"
 [[ "$name" =~ ^tidemark-([0-9.]+)-$bits$ ]] || { echo "$setup: not named tidemark-VERSION-$bits-setup.exe" >&2; exit 2; }
 version="${BASH_REMATCH[1]}"
-"$repo/tools/install-deps.sh" --packages "${packages[@]}"
+"$repo/tools/install-deps.sh" --wine "$arch"
+"$repo/tools/install-deps.sh" --packages unzip python3
 
 work="$(mktemp -d)"
 cleanup() {
@@ -54,18 +54,9 @@ if [[ ! -d "$package" && -f "$package.zip" ]]; then
 fi
 [[ -f "$package/tidemark.exe" ]] || { echo "no package beside the setup: $package(.zip)" >&2; exit 2; }
 
-export WINEPREFIX="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}/wine-installer-$arch"
-export WINEARCH="$bits" WINEDEBUG=-all
-# No Mono or Gecko prompts, and no menu entries for the shortcuts in the
-# desktop this runs on.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WINEPATH DISPLAY
-echo "== a fresh Wine prefix in $WINEPREFIX"
-wineserver -k 2>/dev/null || true
-rm -rf "$WINEPREFIX"
-mkdir -p "$(dirname "$WINEPREFIX")"
-"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
-wineserver -w
+# shellcheck source=wine-env.sh
+source "$repo/tools/wine-env.sh" "$arch" installer fresh
 
 checks=0
 failures=()

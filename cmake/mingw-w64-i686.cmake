@@ -1,0 +1,4 @@
+# Cross-building for 32-bit Windows.
+set(CMAKE_SYSTEM_PROCESSOR X86)
+set(TIDEMARK_MINGW_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
