@@ -1,5 +1,7 @@
 #include "PictureFormat.h"
 
+#include <algorithm>
+
 namespace PictureFormat {
 
 Kind Recognise(const QByteArray& head) {
@@ -10,7 +12,28 @@ Kind Recognise(const QByteArray& head) {
     if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)) ||
         head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
         return Kind::Tiff;
+    if (ChartShift(head) >= 0) return Kind::Kap;
     return Kind::Other;
+}
+
+int ChartShift(const QByteArray& head) {
+    const qsizetype size = std::min<qsizetype>(head.size(), HeadSize);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    for (const int shift : {0, 9}) {
+        auto at = [&](qsizetype i) { return char((bytes[i] - shift) & 0xFF); };
+        // Only at the start of a line, where the header's records begin: a
+        // mention further in of a text that isn't a chart doesn't count.
+        bool lineStart = true;
+        for (qsizetype i = 0; i + 4 <= size; ++i) {
+            const char c = at(i);
+            if (lineStart && at(i + 3) == '/' &&
+                ((c == 'B' && at(i + 1) == 'S' && at(i + 2) == 'B') ||
+                 (c == 'N' && at(i + 1) == 'O' && at(i + 2) == 'S')))
+                return shift;
+            lineStart = c == '\n' || c == '\r';
+        }
+    }
+    return -1;
 }
 
 }  // namespace PictureFormat
