@@ -2,6 +2,8 @@
 
 #include "picture/jpeg/JpegStreamDecoder.h"
 #include "picture/jpeg/PipelinedJpegDecoder.h"
+#include "picture/kap/KapStreamDecoder.h"
+#include "picture/kap/PipelinedKapDecoder.h"
 #include "picture/png/PipelinedPngDecoder.h"
 #include "picture/png/PngStreamDecoder.h"
 #include "picture/tiff/PipelinedTiffDecoder.h"
@@ -25,6 +27,7 @@ constexpr StreamFormat kFormats[] = {
     {Kind::Png, OnOneThread<PngStreamDecoder>, OnTwoThreads<PipelinedPngDecoder>},
     {Kind::Jpeg, OnOneThread<JpegStreamDecoder>, OnTwoThreads<PipelinedJpegDecoder>},
     {Kind::Tiff, OnOneThread<TiffStreamDecoder>, OnTwoThreads<PipelinedTiffDecoder>},
+    {Kind::Kap, OnOneThread<KapStreamDecoder>, OnTwoThreads<PipelinedKapDecoder>},
 };
 
 }  // namespace

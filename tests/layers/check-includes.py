@@ -14,7 +14,7 @@ import sys
 LAYERS = [
     ("navigation", {"": 0}),
     ("picture", {"memory": 0, "inspect": 1, "rows": 2, "pipeline": 3, "png": 4, "jpeg": 4,
-                 "tiff": 4, "segmented": 5, "": 6}),
+                 "tiff": 4, "kap": 4, "segmented": 5, "": 6}),
     ("framework", {"core": 0, "loader": 1, "window": 2, "stock": 3, "accessibility": 4}),
     ("controls", {"spinbox": 0, "dial": 0, "switch": 0, "": 1}),
     ("", {"": 0}),  # the program: src/Tidemark.cpp, src/Unit1.*
