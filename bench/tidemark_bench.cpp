@@ -7,7 +7,8 @@
 //   --runs N        runs of each figure (default 7)
 //   --timer         also the 60 motion steps with the switch on (a minute)
 //   --cache DIR     where generated pictures are kept between runs
-//   --only SECTIONS some of startup,memory,paint,large,timer, comma-separated
+//   --only SECTIONS some of startup,memory,paint,large,kap,timer, comma-separated
+//                   (large includes kap, the raster chart's rows alone)
 //
 // It prints the table in Markdown on standard output, progress on standard
 // error. It runs on Qt's offscreen platform.
@@ -21,6 +22,7 @@
 
 #include "BenchTable.h"
 #include "BenchWindow.h"
+#include "KapBench.h"
 #include "MemoryBench.h"
 #include "PaintBench.h"
 #include "StartupBench.h"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         if (timer) TimerBench::Run(table, window, 60);
     }
     if (wanted("large")) RunLargePictureBench(table, cacheDir);
+    if (wanted("large") || wanted("kap")) KapBench::Run(table, cacheDir);
 
     std::printf("Load average before: %s; after: %s. %s the timer section.\n", loadBefore.c_str(),
                 LoadAverage().c_str(), timer ? "With" : "Without (--timer for it)");
