@@ -50,6 +50,44 @@ inline void Fill(std::uint8_t* at, unsigned count, std::uint8_t index) {
     }
 }
 
+// A row's number; -1 when the file ends in it or it is longer than any.
+// Zeros before the number, as some charts have, can't be the number of any
+// row after the first, and are passed over there.
+std::int64_t ReadNumber(Cursor& in, bool afterFirst) {
+    int byte = in.Next();
+    if (afterFirst)
+        while (byte == 0) byte = in.Next();
+    std::int64_t number = 0;
+    for (int bytes = 1;; ++bytes) {
+        if (byte < 0 || bytes > kMostNumberBytes) return -1;
+        number = number * 128 + (byte & 0x7F);
+        if (!(byte & 0x80)) return number;
+        byte = in.Next();
+    }
+}
+
+// The runs through the zero that ends the row: the pixels written, -1 when
+// the file ends first.
+std::int64_t ReadRuns(Cursor& in, std::uint8_t* row, unsigned width, int indexShift,
+                      unsigned countMask) {
+    unsigned x = 0;
+    int byte = in.Next();
+    for (; byte > 0; byte = in.Next()) {
+        const auto index = std::uint8_t((byte & 0x7F) >> indexShift);
+        unsigned count = unsigned(byte) & countMask;
+        while (byte & 0x80) {
+            byte = in.Next();
+            if (byte < 0) return -1;
+            count = (count < kCountCap ? count : kCountCap) * 128 + unsigned(byte & 0x7F);
+        }
+        const unsigned room = width - x;
+        const unsigned pixels = count < room ? count + 1 : room;
+        Fill(row + x, pixels, index);
+        x += pixels;
+    }
+    return byte < 0 ? -1 : std::int64_t(x);
+}
+
 }  // namespace
 
 KapRowDecoder::KapRowDecoder(KapInput& input, int width, int bitsPerPixel)
@@ -60,45 +98,22 @@ KapRowDecoder::KapRowDecoder(KapInput& input, int width, int bitsPerPixel)
 
 bool KapRowDecoder::Next(std::uint8_t* row) {
     Cursor in(input_);
-    int byte = in.Next();
-    // Zeros before a row's number, as some charts have, can't be the number
-    // of any row after the first.
-    if (rows_ > 0)
-        while (byte == 0) byte = in.Next();
-    std::uint64_t number = 0;
-    for (int bytes = 1;; ++bytes) {
-        if (byte < 0 || bytes > kMostNumberBytes) return false;
-        number = number * 128 + unsigned(byte & 0x7F);
-        if (!(byte & 0x80)) break;
-        byte = in.Next();
-    }
+    const std::int64_t number = ReadNumber(in, rows_ > 0);
+    if (number < 0) return false;
     if (rows_ == 0) {
         if (number > 1) return false;
-        first_ = number;
-    } else if (number != first_ + rows_) {
+        first_ = std::uint64_t(number);
+    } else if (std::uint64_t(number) != first_ + rows_) {
         return false;
     }
-
-    const unsigned width = unsigned(width_);
-    unsigned x = 0;
-    for (byte = in.Next(); byte > 0; byte = in.Next()) {
-        const auto index = std::uint8_t((byte & 0x7F) >> indexShift_);
-        unsigned count = unsigned(byte) & countMask_;
-        while (byte & 0x80) {
-            byte = in.Next();
-            if (byte < 0) return false;
-            count = (count < kCountCap ? count : kCountCap) * 128 + unsigned(byte & 0x7F);
-        }
-        const unsigned room = width - x;
-        const unsigned pixels = count < room ? count + 1 : room;
-        Fill(row + x, pixels, index);
-        x += pixels;
-    }
-    if (byte < 0) return false;
-    if (x + 1 == width && x > 0) {
+    const std::int64_t pixels = ReadRuns(in, row, unsigned(width_), indexShift_, countMask_);
+    if (pixels < 0) return false;
+    int x = int(pixels);
+    // A row a pixel short, as some charts have: its last pixel repeated.
+    if (x + 1 == width_ && x > 0) {
         row[x] = row[x - 1];
         ++x;
     }
     ++rows_;
-    return x == width;
+    return x == width_;
 }
