@@ -12,31 +12,6 @@ constexpr unsigned kCountCap = 1u << 24;
 // Bytes of a row's number: 35 bits, more than any height here.
 constexpr int kMostNumberBytes = 5;
 
-// The input's buffer, read from registers: the rows' writes are bytes, which
-// the compiler would otherwise take for writes to the input's own pointers.
-class Cursor {
-public:
-    explicit Cursor(KapInput& input) : input_(input), at_(input.At()), end_(input.End()) {}
-    ~Cursor() { input_.Take(at_); }
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
-
-    int Next() {
-        if (at_ == end_) {
-            input_.Take(at_);
-            if (!input_.Fill()) return -1;
-            at_ = input_.At();
-            end_ = input_.End();
-        }
-        return *at_++;
-    }
-
-private:
-    KapInput& input_;
-    const std::uint8_t* at_;
-    const std::uint8_t* end_;
-};
-
 // `count` pixels of `index` from `at`. Short runs, most of a chart's, are
 // written as 16 bytes whatever their length, into the room after the row
 // when at its end; the next run writes over the rest.
@@ -53,7 +28,7 @@ inline void Fill(std::uint8_t* at, unsigned count, std::uint8_t index) {
 // A row's number; -1 when the file ends in it or it is longer than any.
 // Zeros before the number, as some charts have, can't be the number of any
 // row after the first, and are passed over there.
-std::int64_t ReadNumber(Cursor& in, bool afterFirst) {
+std::int64_t ReadNumber(KapInput& in, bool afterFirst) {
     int byte = in.Next();
     if (afterFirst)
         while (byte == 0) byte = in.Next();
@@ -67,24 +42,38 @@ std::int64_t ReadNumber(Cursor& in, bool afterFirst) {
 }
 
 // The runs through the zero that ends the row: the pixels written, -1 when
-// the file ends first.
-std::int64_t ReadRuns(Cursor& in, std::uint8_t* row, unsigned width, int indexShift,
+// the file ends first. The buffer's pointers are this function's own, so
+// that they stay in registers while the row's bytes are written.
+std::int64_t ReadRuns(KapInput& input, std::uint8_t* row, unsigned width, int indexShift,
                       unsigned countMask) {
+    const std::uint8_t* at = input.At();
+    const std::uint8_t* end = input.End();
+    auto next = [&]() -> int {
+        if (at == end) {
+            input.Take(at);
+            if (!input.Fill()) return -1;
+            at = input.At();
+            end = input.End();
+        }
+        return *at++;
+    };
     unsigned x = 0;
-    int byte = in.Next();
-    for (; byte > 0; byte = in.Next()) {
+    int byte = next();
+    for (; byte > 0; byte = next()) {
         const auto index = std::uint8_t((byte & 0x7F) >> indexShift);
         unsigned count = unsigned(byte) & countMask;
         while (byte & 0x80) {
-            byte = in.Next();
-            if (byte < 0) return -1;
+            byte = next();
+            if (byte < 0) break;
             count = (count < kCountCap ? count : kCountCap) * 128 + unsigned(byte & 0x7F);
         }
+        if (byte < 0) break;
         const unsigned room = width - x;
         const unsigned pixels = count < room ? count + 1 : room;
         Fill(row + x, pixels, index);
         x += pixels;
     }
+    input.Take(at);
     return byte < 0 ? -1 : std::int64_t(x);
 }
 
@@ -97,8 +86,7 @@ KapRowDecoder::KapRowDecoder(KapInput& input, int width, int bitsPerPixel)
       countMask_((1u << (7 - bitsPerPixel)) - 1) {}
 
 bool KapRowDecoder::Next(std::uint8_t* row) {
-    Cursor in(input_);
-    const std::int64_t number = ReadNumber(in, rows_ > 0);
+    const std::int64_t number = ReadNumber(input_, rows_ > 0);
     if (number < 0) return false;
     if (rows_ == 0) {
         if (number > 1) return false;
@@ -106,7 +94,7 @@ bool KapRowDecoder::Next(std::uint8_t* row) {
     } else if (std::uint64_t(number) != first_ + rows_) {
         return false;
     }
-    const std::int64_t pixels = ReadRuns(in, row, unsigned(width_), indexShift_, countMask_);
+    const std::int64_t pixels = ReadRuns(input_, row, unsigned(width_), indexShift_, countMask_);
     if (pixels < 0) return false;
     int x = int(pixels);
     // A row a pixel short, as some charts have: its last pixel repeated.
