@@ -12,17 +12,30 @@
 
 namespace {
 
-// The ring holds about this much, in whole rows.
-constexpr std::size_t kRingBytes = 4 << 20;
-constexpr int kFewestSlots = 4, kMostSlots = 64;
+// The ring holds about this much, in layout of several rows each: a chart's
+// row takes a few microseconds to decode, so that handing each over alone
+// would wake the other thread as often, and the two would take turns
+// rather than work side by side.
+constexpr std::size_t kRingBytes = 4 << 20, kSlotBytes = 256 << 10;
+constexpr int kFewestSlots = 4, kMostSlots = 64, kMostRowsPerSlot = 64;
+
+struct SlotLayout {
+    std::size_t rowBytes = 0;
+    int rowsPerSlot = 1;
+    int height = 0;
+    // The rows in the slot that starts at row y.
+    int RowsFrom(int y) const { return std::min(rowsPerSlot, height - y); }
+};
 
 // The worker's part: every row's runs into the ring, then the file's end
 // noted, the index having been read already.
-bool DecodeRows(KapFile& file, ReadProgress& progress, RowRing& ring) {
+bool DecodeRows(KapFile& file, const SlotLayout& layout, ReadProgress& progress, RowRing& ring) {
     KapRowDecoder rows(file.Input(), file.Size().width(), file.BitsPerPixel());
-    for (int y = 0; y < file.Size().height(); ++y) {
-        std::uint8_t* row = ring.Claim();
-        if (!row || !rows.Next(row)) return false;
+    for (int y = 0; y < layout.height; y += layout.rowsPerSlot) {
+        std::uint8_t* slot = ring.Claim();
+        if (!slot) return false;
+        for (int i = 0; i < layout.RowsFrom(y); ++i)
+            if (!rows.Next(slot + layout.rowBytes * std::size_t(i))) return false;
         ring.Publish();
     }
     progress.Note(file.End());
@@ -31,14 +44,17 @@ bool DecodeRows(KapFile& file, ReadProgress& progress, RowRing& ring) {
 
 // The calling thread's part: the worker's rows given their colours and
 // shrunk as they come.
-bool TakeRows(RowRing& ring, ReadProgress& progress, const KapPalette& palette,
-              RowShrinker& shrinker) {
+bool TakeRows(RowRing& ring, const SlotLayout& layout, ReadProgress& progress,
+              const KapPalette& palette, RowShrinker& shrinker) {
     const int width = shrinker.Source().width();
     while (!shrinker.IsComplete()) {
-        const std::uint8_t* row = ring.Take();
-        if (!row) return false;
-        palette.Expand(row, shrinker.Row(), width);
-        shrinker.Commit();
+        const std::uint8_t* slot = ring.Take();
+        if (!slot) return false;
+        for (int i = layout.RowsFrom(shrinker.RowsIn()); i > 0; --i) {
+            palette.Expand(slot, shrinker.Row(), width);
+            shrinker.Commit();
+            slot += layout.rowBytes;
+        }
         ring.GiveBack();
         progress.Tell();
     }
@@ -55,17 +71,24 @@ StreamOutcome PipelinedKapDecoder::Decode() {
     const QSize size = file.Size();
     RowShrinker shrinker(size, PictureSize::Shrunk(size), RowShrinker::Alpha::Opaque);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();
-    const std::size_t rowBytes = std::size_t(size.width()) + KapRowDecoder::Slack;
+    SlotLayout layout;
+    layout.rowBytes = std::size_t(size.width()) + KapRowDecoder::Slack;
+    layout.rowsPerSlot =
+        int(std::clamp<std::size_t>(kSlotBytes / layout.rowBytes, 1, kMostRowsPerSlot));
+    layout.height = size.height();
+    const std::size_t slotBytes = layout.rowBytes * std::size_t(layout.rowsPerSlot);
     const int slotCount =
-        int(std::clamp<std::size_t>(kRingBytes / rowBytes, kFewestSlots, kMostSlots));
+        int(std::clamp<std::size_t>(kRingBytes / slotBytes, kFewestSlots, kMostSlots));
     // What the worker uses outlives the ring, whose end waits for it.
     PageWarmer warmer(shrinker.Pixels(), shrinker.PixelBytes());
-    RowRing ring(rowBytes, slotCount);
+    RowRing ring(slotBytes, slotCount);
     if (!ring.IsValid()) return StreamOutcome::Decline();
     ring.ShareIdleWork([&warmer] { return warmer.WarmNext(); });
-    if (!ring.Start([&file, &progress](RowRing& r) { return DecodeRows(file, progress, r); }))
+    if (!ring.Start([&file, &layout, &progress](RowRing& r) {
+            return DecodeRows(file, layout, progress, r);
+        }))
         return StreamOutcome::Decline();
-    const bool taken = TakeRows(ring, progress, file.Palette(), shrinker);
+    const bool taken = TakeRows(ring, layout, progress, file.Palette(), shrinker);
     while (ring.Take()) ring.GiveBack();
     const bool made = ring.Succeeded();
     progress.Tell();
