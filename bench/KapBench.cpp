@@ -95,6 +95,7 @@ struct Figures {
     double ms = 0;
     double peakMB = 0;
     double totalMB = 0;
+    double cpuMs = 0;  // the whole process's, all its threads
 };
 
 // The load, as the large pictures' loads are measured: in a child process
@@ -106,6 +107,7 @@ std::optional<Figures> Load(const std::string& mode, const std::string& path) {
         std::sscanf(child->Output.c_str(), "%lf %lf %lf", &figures.ms, &figures.peakMB,
                     &figures.totalMB) != 3)
         return std::nullopt;
+    figures.cpuMs = child->CpuMs;
     return figures;
 }
 
@@ -119,14 +121,16 @@ std::optional<Figures> GdalRead(const std::string& path) {
     Figures figures;
     figures.ms = double(BenchMath::NowNs() - start) / 1e6;
     figures.peakMB = figures.totalMB = result->PeakMB;
+    figures.cpuMs = result->CpuMs;
     return figures;
 }
 
 struct Series {
-    std::vector<double> ms, peakMB, totalMB;
+    std::vector<double> ms, peakMB, totalMB, cpuMs;
     void Add(const std::optional<Figures>& figures) {
         if (!figures) return;
         ms.push_back(figures->ms);
+        cpuMs.push_back(figures->cpuMs);
         peakMB.push_back(figures->peakMB);
         totalMB.push_back(figures->totalMB);
     }
@@ -218,6 +222,19 @@ void Run(BenchTable& table, const std::string& cacheDir) {
     memory.Note = Spread(load.peakMB) + " MB; " + std::to_string(int(Median(load.totalMB))) +
                   " MB resident in all; gdalinfo " + Spread(gdal.peakMB) + " MB in all";
     table.Add(memory);
+
+    // On a machine shared with other work a process may get less than a
+    // core whatever its threads: the processor time the two take is the
+    // steadier comparison there.
+    BenchRow cpu;
+    cpu.Figure = label + ": processor time of the loading process against gdalinfo's";
+    cpu.Median = Median(load.cpuMs);
+    cpu.Unit = "ms";
+    cpu.Reference = "gdalinfo -checksum";
+    cpu.ReferenceMedian = Median(gdal.cpuMs);
+    cpu.Note = "whole processes, all threads, start included; load " + Spread(load.cpuMs) +
+               " ms, gdalinfo " + Spread(gdal.cpuMs) + " ms";
+    table.Add(cpu);
 
     BenchRow cores;
     cores.Figure = label + ": load time, two cores against one thread";
