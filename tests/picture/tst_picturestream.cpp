@@ -23,6 +23,7 @@
 #include "SegmentedPngBuilder.h"
 #include "StreamDecoding.h"
 #include "StreamTestPictures.h"
+#include "TiffFileWriter.h"
 #include "framework/stock/TBitmap.h"
 #include "picture/StreamFormat.h"
 #include "picture/inspect/PictureFormat.h"
@@ -106,9 +107,7 @@ void PictureTable() {
     row("TIFF bilevel tiled",
         TiffPicture{.photometric = kBlackIsZero, .bits = 1, .compression = kFax, .tiled = true});
     row("TIFF grey, white is zero", TiffPicture{.photometric = kWhiteIsZero});
-    row("TIFF RGB in separate planes", TiffPicture{.separatePlanes = true}, false);
-    row("TIFF grey, 16 bits, white is zero", TiffPicture{.photometric = kWhiteIsZero, .bits = 16},
-        false);
+    row("TIFF RGB in separate planes", TiffPicture{.separatePlanes = true});
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ void Rgba64(const quint16* in, QRgb* out, int width) {
         out[x] = qPremultiply(qRgba64(in[0], in[1], in[2], in[3])).toArgb32();
 }
 
+void PremultipliedRgba64(const quint16* in, int stride, QRgb* out, int width) {
+    for (int x = 0; x < width; ++x, in += stride)
+        out[x] = qRgba64(in[0], in[1], in[2], in[3]).toArgb32();
+    HoldToAlpha(out, width);
+}
+
 void Rgb48(const quint16* in, int stride, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += stride)
         out[x] = qRgba64(in[0], in[1], in[2], 0xFFFF).toArgb32();
@@ -21,21 +27,27 @@ void Rgb24(const uchar* in, int stride, int alpha, QRgb* out, int width) {
         out[x] = qRgba(in[0], in[1], in[2], alpha < 0 ? 255 : in[alpha]);
 }
 
-void Grey8(const uchar* in, int stride, QRgb* out, int width) {
-    for (int x = 0; x < width; ++x, in += stride) out[x] = qRgb(in[0], in[0], in[0]);
-}
-
 void Grey16(const quint16* in, int stride, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += stride)
         out[x] = qRgba64(in[0], in[0], in[0], 0xFFFF).toArgb32();
 }
 
-void Bits(const uchar* in, QRgb zero, QRgb one, QRgb* out, int width) {
-    for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
-}
-
 void Indexed8(const uchar* in, const QRgb* table, QRgb* out, int width) {
     for (int x = 0; x < width; ++x) out[x] = table[in[x]];
+}
+
+void IndexedBits(const uchar* in, int bits, const QRgb* table, QRgb* out, int width) {
+    const int perByte = 8 / bits;
+    const unsigned mask = (1u << bits) - 1;
+    // Whole bytes a pixel at a time from the high bits, then the last one.
+    const int whole = width / perByte;
+    for (int i = 0; i < whole; ++i, out += perByte) {
+        const unsigned byte = in[i];
+        for (int k = 0, shift = 8 - bits; k < perByte; ++k, shift -= bits)
+            out[k] = table[(byte >> shift) & mask];
+    }
+    for (int k = 0, shift = 8 - bits; k < width - whole * perByte; ++k, shift -= bits)
+        out[k] = table[(unsigned(in[whole]) >> shift) & mask];
 }
 
 void HoldToAlpha(QRgb* pixels, int width) {

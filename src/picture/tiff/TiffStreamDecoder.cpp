@@ -2,38 +2,61 @@
 
 #include <vector>
 
+#include "TiffBands.h"
+#include "TiffInput.h"
 #include "TiffPage.h"
+#include "TiffRows.h"
+#include "TiffStripRows.h"
 #include "picture/inspect/PictureSize.h"
+#include "picture/memory/MappedBuffer.h"
 #include "picture/rows/RowShrinker.h"
 
 namespace {
 
-// Each row of samples converted and shrunk as it comes.
-class ShrinkingSink : public TiffPage::Sink {
-public:
-    ShrinkingSink(const TiffPage& page, RowShrinker& shrinker)
-        : page_(page), shrinker_(shrinker), row_(size_t((page.RowBytes() + 1) / 2)) {}
-    // Whole 16-bit samples, aligned for them.
-    uchar* Row() override { return reinterpret_cast<uchar*>(row_.data()); }
-    void Done() override {
-        page_.Convert(Row(), shrinker_.Row());
-        shrinker_.Commit();
+// Each band's pieces decoded, then its rows converted and shrunk.
+bool ReadBands(TiffPage& page, const TiffBands& bands, TiffRows& rows, RowShrinker& shrinker) {
+    const MappedBuffer band(bands.Bytes(), MappedBuffer::Pages::Ordinary);
+    if (band.IsEmpty()) return false;
+    for (int b = 0; b < bands.Count(); ++b) {
+        for (int piece = 0; piece < bands.Pieces(); ++piece)
+            if (!bands.Make(page, b, piece, band.Data())) return false;
+        for (int r = 0; r < bands.RowsOf(b); ++r) {
+            bands.ConvertRow(band.Data(), r, rows, shrinker.Row());
+            shrinker.Commit();
+        }
     }
+    return true;
+}
 
-private:
-    const TiffPage& page_;
-    RowShrinker& shrinker_;
-    std::vector<quint16> row_;
-};
+bool ReadStripRows(TiffStripRows& strips, TiffRows& rows, RowShrinker& shrinker) {
+    if (strips.Open() != DecodeOutcome::Decoded) return false;
+    // Whole 16-bit samples, aligned for them.
+    std::vector<quint16> row((strips.Bytes() + 1) / 2);
+    auto* bytes = reinterpret_cast<uchar*>(row.data());
+    for (int y = 0; !shrinker.IsComplete(); ++y) {
+        if (!strips.Read(y, bytes)) return false;
+        strips.Convert(bytes, rows, shrinker.Row());
+        shrinker.Commit();
+    }
+    return true;
+}
 
 }  // namespace
 
 StreamOutcome TiffStreamDecoder::Decode() {
-    TiffPage page(device_);
+    TiffInput input(device_);
+    TiffPage page(input);
     const DecodeOutcome opened = page.Open();
     if (opened != DecodeOutcome::Decoded) return {opened, {}};
-    RowShrinker shrinker(page.Size(), PictureSize::Shrunk(page.Size()), page.Alpha());
+    const TiffLayout& layout = page.Layout();
+    const TiffBands bands(layout, 0);
+    // Tiles too large to hold a row of: the readers'.
+    if (!bands.IsValid() && layout.tiled) return StreamOutcome::Decline();
+    RowShrinker shrinker(layout.size, PictureSize::Shrunk(layout.size), layout.alphaKind);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();
-    ShrinkingSink sink(page, shrinker);
-    return page.Read(sink) ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
+    TiffRows rows(layout);
+    TiffStripRows strips(page, input);
+    const bool read = bands.IsValid() ? ReadBands(page, bands, rows, shrinker)
+                                      : ReadStripRows(strips, rows, shrinker);
+    return read ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
 }

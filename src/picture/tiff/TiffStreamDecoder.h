@@ -4,9 +4,11 @@
 
 class QIODevice;
 
-// Decodes the first page of a TIFF file row by row into a picture of the
-// kept size, on the calling thread (TiffPage says which layouts).
-// PipelinedTiffDecoder does the same on two cores.
+// Decodes the first page of a TIFF file into a picture of the kept size, on
+// the calling thread alone: a band of strips or tiles at a time, or row by
+// row where a strip is too large to decode whole (TiffLayout says which
+// layouts). PipelinedTiffDecoder does the same on two cores, and is tested
+// against this one.
 class TiffStreamDecoder {
 public:
     explicit TiffStreamDecoder(QIODevice& device) : device_(device) {}
