@@ -1,5 +1,6 @@
 #include "StreamDecoding.h"
 
+#include <tiffio.h>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdarg>
+#include <memory>
+#include <vector>
 
 #include "picture/StreamFormat.h"
 #include "picture/inspect/PictureFormat.h"
@@ -20,6 +24,40 @@ QImage FromReaders(const QString& path) {
     QImage image = reader.read();
     image.setColorSpace(QColorSpace());
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+namespace {
+
+int QuietTiff(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+}  // namespace
+
+QImage FromLibtiff(const QString& path) {
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                         TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietTiff, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QuietTiff, nullptr);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(
+        TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.get()), TIFFClose);
+    uint32_t width = 0, height = 0;
+    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        return {};
+    std::vector<uint32_t> raster(size_t(width) * height);
+    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT,
+                                   0))
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint32_t* in = raster.data() + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x)
+            out[x] = qRgba(int(TIFFGetR(in[x])), int(TIFFGetG(in[x])), int(TIFFGetB(in[x])),
+                           int(TIFFGetA(in[x])));
+    }
     return image;
 }
 

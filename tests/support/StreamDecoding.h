@@ -17,6 +17,10 @@ namespace StreamDecoding {
 
 // The picture the image readers make of a file, finished as loading does.
 QImage FromReaders(const QString& path);
+// The picture libtiff's own RGBA reading makes of a TIFF file's first page
+// (TIFFReadRGBAImageOriented, top row first), premultiplied as it gives
+// it; null when libtiff can't read it.
+QImage FromLibtiff(const QString& path);
 
 // The entry of the format the device holds, null for the image readers'.
 const StreamFormat* FormatOf(QIODevice& device);

@@ -131,10 +131,11 @@ bool WriteJpeg(const JpegPicture& picture, const QString& path) {
 }
 
 bool WriteTiff(const TiffPicture& picture, const QString& path) {
-    const int w = kSmall.width();
+    const int w = picture.size.width();
     const bool colour =
         picture.photometric == PHOTOMETRIC_RGB || picture.photometric == PHOTOMETRIC_YCBCR;
-    const int channels = (colour ? 3 : 1) + (picture.extraSample >= 0 ? 1 : 0);
+    const int inks = picture.photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+    const int channels = (colour ? 3 : inks) + (picture.extraSample >= 0 ? 1 : 0);
     const bool alpha = picture.extraSample == EXTRASAMPLE_ASSOCALPHA ||
                        picture.extraSample == EXTRASAMPLE_UNASSALPHA;
     TiffFileWriter writer;
@@ -143,14 +144,20 @@ bool WriteTiff(const TiffPicture& picture, const QString& path) {
     writer.SamplesPerPixel = channels;
     writer.ExtraSample = picture.extraSample;
     writer.Compression = picture.compression;
-    writer.TileSide = picture.tiled ? 16 : 0;
+    writer.Predictor = picture.predictor;
+    writer.Group3Options = picture.group3Options;
+    writer.RowsPerStrip = picture.rowsPerStrip;
+    writer.TileSide = picture.tiled ? picture.tileSide : 0;
     writer.SeparatePlanes = picture.separatePlanes;
+    writer.BigTiff = picture.bigTiff;
+    writer.GeoTags = picture.geoTags;
     if (picture.photometric == PHOTOMETRIC_PALETTE) writer.Palette = NoisePalette(256);
     const RowSource noise = NoiseRows(w, channels, picture.bits, alpha ? channels - 1 : -1);
-    if (!picture.twoPages) return writer.Write(path, kSmall, noise);
+    if (!picture.twoPages) return writer.Write(path, picture.size, noise);
     // The second page is plain black: only the first may show.
-    const RowSource black = [=](int, uchar* out) { std::fill_n(out, w * channels, 0); };
-    return writer.Write(path, kSmall, {noise, black});
+    const int rowBytes = (w * channels * picture.bits + 7) / 8;
+    const RowSource black = [=](int, uchar* out) { std::fill_n(out, rowBytes, 0); };
+    return writer.Write(path, picture.size, {noise, black});
 }
 
 }  // namespace

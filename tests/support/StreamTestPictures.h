@@ -55,11 +55,18 @@ struct TiffPicture {
     bool tiled = false;
     bool separatePlanes = false;
     bool twoPages = false;  // the second one plain black
+    int predictor = PREDICTOR_NONE;
+    int tileSide = 16;  // when tiled
+    int rowsPerStrip = 16;
+    int group3Options = 0;
+    bool bigTiff = false;
+    bool geoTags = false;  // a GeoTIFF's georeferencing and no-data value
+    QSize size = kSmall;
 };
 using TestPicture = std::variant<PngPicture, JpegPicture, TiffPicture>;
 
-// kSmall, noise. explicitAlpha: a PNG's transparent colour written instead
-// as an alpha channel that says the same.
+// Noise, kSmall unless a TIFF picture says otherwise. explicitAlpha: a PNG's transparent colour
+// written instead as an alpha channel that says the same.
 bool WritePicture(const TestPicture& picture, const QString& path, bool explicitAlpha = false);
 // A picture of a chart's shading, in "PNG", "JPEG" or "TIFF" (strips of 8
 // rows).
