@@ -51,15 +51,30 @@ void HalvesRow(int width, int height, int y, int channels, uchar* out) {
     }
 }
 
-bool Make(const QString& format, const QString& path, QSize size) {
+// A TIFF file's layout: all the rows in one strip, as some writers do, or
+// as GIS tools write charts: samples in planes of their own, tiles.
+bool MakeTiff(const QString& layout, const QString& path, QSize size) {
+    const int w = size.width(), h = size.height();
+    TiffFileWriter writer;
+    writer.RowsPerStrip = layout == "one strip" ? h : 16;
+    writer.SeparatePlanes = layout.contains("planes");
+    if (layout.contains("tiles")) {
+        writer.TileSide = 256;
+        writer.Compression = 8;  // COMPRESSION_ADOBE_DEFLATE
+        writer.Predictor = 2;    // PREDICTOR_HORIZONTAL
+    }
+    return writer.Write(path, size, [=](int y, uchar* row) { HalvesRow(w, h, y, 3, row); });
+}
+
+bool Make(const QString& format, const QString& layout, const QString& path, QSize size) {
     const int w = size.width(), h = size.height();
     const QString partial = path + ".part";
     bool made = false;
-    if (format.startsWith("PNG")) {
+    if (format == "PNG") {
         // Three palette entries, two bits a pixel: a gigapixel in a few
         // megabytes; interlaced, its passes stay in the file.
         PngFileWriter writer;
-        writer.Interlaced = format == "PNG-Adam7";
+        writer.Interlaced = layout == "interlaced";
         writer.ColourType = PNG_COLOR_TYPE_PALETTE;
         writer.BitDepth = 2;
         writer.Palette = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
@@ -72,10 +87,7 @@ bool Make(const QString& format, const QString& path, QSize size) {
         made = JpegFileWriter().Write(partial, size,
                                       [=](int y, uchar* row) { HalvesRow(w, h, y, 3, row); });
     } else {
-        // All the rows in one strip, as some writers do.
-        TiffFileWriter writer;
-        writer.RowsPerStrip = h;
-        made = writer.Write(partial, size, [=](int y, uchar* row) { HalvesRow(w, h, y, 3, row); });
+        made = MakeTiff(layout, partial, size);
     }
     return made && QFile::rename(partial, path);
 }
@@ -91,23 +103,38 @@ class PictureMemoryTest : public QObject {
 private slots:
     void largePictureTakesMemoryOfTheKeptSize_data() {
         QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QSize>("source");
-        QTest::newRow("PNG 40000 x 25000, a gigapixel") << "PNG" << QSize(40000, 25000);
-        QTest::newRow("PNG 20000 x 12000, interlaced") << "PNG-Adam7" << QSize(20000, 12000);
-        QTest::newRow("JPEG 20000 x 15000") << "JPEG" << QSize(20000, 15000);
-        QTest::newRow("TIFF 20000 x 12000 in one strip") << "TIFF" << QSize(20000, 12000);
+        QTest::newRow("PNG 40000 x 25000, a gigapixel") << "PNG"
+                                                        << "" << QSize(40000, 25000);
+        QTest::newRow("PNG 20000 x 12000, interlaced") << "PNG"
+                                                       << "interlaced" << QSize(20000, 12000);
+        QTest::newRow("JPEG 20000 x 15000") << "JPEG"
+                                            << "" << QSize(20000, 15000);
+        const std::pair<const char*, QSize> tiffs[] = {
+            {"one strip", QSize(20000, 12000)},
+            {"separate planes", QSize(9000, 6000)},
+            {"separate planes, tiles of 256", QSize(9000, 6000)},
+            {"tiles of 256", QSize(20000, 12000)},
+        };
+        for (const auto& [layout, size] : tiffs)
+            QTest::addRow("TIFF %d x %d in %s", size.width(), size.height(), layout)
+                << "TIFF" << layout << size;
     }
     void largePictureTakesMemoryOfTheKeptSize() {
         QFETCH(QString, format);
+        QFETCH(QString, layout);
         QFETCH(QSize, source);
         // Made once and kept under the build tree: the next run only loads.
         const QString cache = CacheDir();
-        const QString file = QStringLiteral("%1/memory-%2x%3.%4")
+        QString name = layout.isEmpty() || layout == "one strip" ? QString() : "-" + layout;
+        name.remove(',').replace(' ', '-');
+        const QString file = QStringLiteral("%1/memory-%2x%3%4.%5")
                                  .arg(cache)
                                  .arg(source.width())
                                  .arg(source.height())
-                                 .arg(format.toLower());
-        if (!QFileInfo::exists(file)) QVERIFY(Make(format, file, source));
+                                 .arg(name, format.toLower());
+        if (!QFileInfo::exists(file)) QVERIFY(Make(format, layout, file, source));
 
         if (ProcessMemory::ThreadSanitized())
             QSKIP("ThreadSanitizer's shadow makes every byte touched several");
