@@ -46,11 +46,34 @@ struct Shape {
 // to, and the only one the image readers could load at all.
 constexpr Shape kShapes[] = {{10000, 5000, 5}, {20000, 15000, 3}, {40000, 25000, 3}};
 
+// A format, and for TIFF the layout: strips of 16 rows as a GIS tool writes
+// them by default, or tiles of 256 with differencing, as charts come.
 struct Format {
     const char* name;
+    const char* layout;  // after the size in the rows' labels
     const char* extension;
 };
-constexpr Format kFormats[] = {{"PNG", "png"}, {"JPEG", "jpg"}, {"TIFF", "tif"}};
+constexpr Format kFormats[] = {{"PNG", "", "png"},
+                               {"JPEG", "", "jpg"},
+                               {"TIFF", ", Deflate strips", "deflate.tif"},
+                               {"TIFF", ", Deflate tiles of 256, differences", "tiles.tif"}};
+
+// The environment may hold the large pictures to a few runs
+// (TIDEMARK_BENCH_LARGE_RUNS) and to some rows (TIDEMARK_BENCH_LARGE: words
+// separated by commas, each of which a row's label must hold, such as
+// "TIFF,40000"); a row whose size before was left out has no target for its
+// time a pixel.
+int RunsOf(const Shape& shape) {
+    const int most = qEnvironmentVariableIntValue("TIDEMARK_BENCH_LARGE_RUNS");
+    return most > 0 ? std::min(most, shape.runs) : shape.runs;
+}
+
+bool Wanted(const std::string& label) {
+    const QString words = qEnvironmentVariable("TIDEMARK_BENCH_LARGE");
+    for (const QString& word : words.split(',', Qt::SkipEmptyParts))
+        if (!QString::fromStdString(label).contains(word.trimmed())) return false;
+    return true;
+}
 
 // What a child measured: the time of the work, and the resident memory at
 // its peak above what the process held before it.
@@ -92,7 +115,11 @@ bool Make(const Format& format, const std::string& path, const Shape& shape) {
         made = JpegFileWriter().Write(partial, size, rows);
     } else {
         TiffFileWriter writer;
-        writer.Compression = COMPRESSION_LZW;
+        writer.Compression = COMPRESSION_ADOBE_DEFLATE;
+        if (std::strcmp(format.extension, "tiles.tif") == 0) {
+            writer.TileSide = 256;
+            writer.Predictor = PREDICTOR_HORIZONTAL;
+        }
         made = writer.Write(partial, size, rows);
     }
     return made && QFile::rename(partial, QString::fromStdString(path));
@@ -161,6 +188,7 @@ std::optional<double> VipsTarget(const Format& format, const Shape& shape, bool 
     if (!base && !largest) return std::nullopt;
     if (std::strcmp(format.name, "PNG") == 0) return 0.5;
     if (std::strcmp(format.name, "JPEG") == 0) return 0.6;
+    if (std::strcmp(format.name, "TIFF") == 0) return 0.45;
     return std::nullopt;
 }
 
@@ -333,8 +361,15 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
     // The time a source pixel at the size before: linear time keeps it, as
     // the fixed costs of a load (the kept picture's memory) fade.
     double previousPerPixel[std::size(kFormats)] = {};
-    std::string previousSize;
+    std::string previousSize[std::size(kFormats)];
+    auto labelOf = [](const Format& format, const Shape& shape) {
+        return Printed("%s %d x %d%s", format.name, shape.width, shape.height, format.layout);
+    };
     for (const Shape& shape : kShapes) {
+        const int runs = RunsOf(shape);
+        if (std::none_of(std::begin(kFormats), std::end(kFormats),
+                         [&](const Format& format) { return Wanted(labelOf(format, shape)); }))
+            continue;
         const double pixels = double(shape.width) * shape.height;
         const QSize kept = PictureSize::Shrunk(QSize(shape.width, shape.height));
         const double keptMB = double(kept.width()) * kept.height() * 4 / 1e6;
@@ -345,7 +380,7 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
         Series touch, touchHuge;
         const std::string keptSize =
             std::to_string(kept.width()) + "x" + std::to_string(kept.height());
-        for (int run = 0; run < shape.runs; ++run) {
+        for (int run = 0; run < runs; ++run) {
             touch.Add(RunChild("touch", keptSize));
             touchHuge.Add(RunChild("touch-huge", keptSize));
         }
@@ -360,9 +395,9 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
         table.Add(fresh);
         for (size_t f = 0; f < std::size(kFormats); ++f) {
             const Format& format = kFormats[f];
-            char label[64];
-            std::snprintf(label, sizeof label, "%s %d x %d", format.name, shape.width,
-                          shape.height);
+            const std::string labelText = labelOf(format, shape);
+            if (!Wanted(labelText)) continue;
+            const char* const label = labelText.c_str();
             const std::string path = cacheDir + "/large-" + std::to_string(shape.width) + "x" +
                                      std::to_string(shape.height) + "." + format.extension;
             if (!std::filesystem::exists(path)) {
@@ -375,7 +410,7 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
                 if (!made) continue;
             }
             Series load, single, plain, readers, vips;
-            for (int run = 0; run < shape.runs; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 load.Add(RunChild("load", path));
                 single.Add(RunChild("one-thread", path));
                 vips.Add(RunVipsThumbnail(path, scratch));
@@ -391,7 +426,9 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
                          Median(vips.peakMB), Median(plain.ms));
             const double perPixel = Median(load.ms) / pixels;
             const double previous = previousPerPixel[f];
+            const std::string sizeBefore = previousSize[f];
             previousPerPixel[f] = perPixel;
+            previousSize[f] = std::to_string(shape.width) + " x " + std::to_string(shape.height);
             char note[160];
             std::snprintf(note, sizeof note, "%.1f ns a source pixel; %s ms", perPixel * 1e6,
                           Spread(load.ms).c_str());
@@ -401,8 +438,8 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
             time.Unit = "ms";
             time.Reference = "plain full-size decode";
             time.ReferenceMedian = Median(plain.ms);
-            if (!base) {
-                time.Target = "<= 1.25 x the time a pixel at " + previousSize;
+            if (!sizeBefore.empty()) {
+                time.Target = "<= 1.25 x the time a pixel at " + sizeBefore;
                 time.Met = !load.ms.empty() && perPixel <= previous * 1.25;
             }
             time.Note = note;
@@ -428,7 +465,7 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
                 Printed("vipsthumbnail: %s ms, process start included", Spread(vips.ms).c_str()));
             const bool largest = &shape == &kShapes[std::size(kShapes) - 1];
             if (const auto target = VipsTarget(format, shape, largest)) {
-                vipsTime.Target = Printed("<= %.1f x vipsthumbnail", *target);
+                vipsTime.Target = Printed("<= %g x vipsthumbnail", *target);
                 vipsTime.Met = !load.ms.empty() && !vips.ms.empty() &&
                                vipsTime.Median <= *target * vipsTime.ReferenceMedian;
             }
@@ -480,6 +517,5 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
                                  Printed("readers: %s MB", Spread(readers.peakMB).c_str())));
             }
         }
-        previousSize = std::to_string(shape.width) + " x " + std::to_string(shape.height);
     }
 }

@@ -112,11 +112,16 @@ bool Tiff(const std::string& path) {
     std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpenExt(path.c_str(), "rm", options.get()),
                                                 TIFFClose);
     if (!tiff) return false;
-    uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uchar> row(size_t(TIFFScanlineSize64(tiff.get())));
-    for (uint32_t y = 0; y < height; ++y)
-        if (TIFFReadScanline(tiff.get(), row.data(), y, 0) != 1) return false;
+    // Every strip or tile decoded whole, as libtiff decodes them fastest.
+    TIFF* const t = tiff.get();
+    const bool tiled = TIFFIsTiled(t);
+    std::vector<uchar> piece(size_t(tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)));
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        const tmsize_t read = tiled ? TIFFReadEncodedTile(t, i, piece.data(), -1)
+                                    : TIFFReadEncodedStrip(t, i, piece.data(), -1);
+        if (read <= 0) return false;
+    }
     return true;
 }
 

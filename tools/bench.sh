@@ -3,8 +3,10 @@
 # start to first frame, paints, memory, large pictures and the timer, each
 # beside its reference measured in the same run.
 #   tools/bench.sh [--runs N] [--timer] [--only startup,paint,memory,large,kap,timer] [--cache DIR]
-# The large pictures (4.4 GB) are written once and kept in build/bench/bench-cache;
-# --only kap runs the raster chart's rows of the large pictures alone.
+# The large pictures (about 6 GB) are written once and kept in build/bench/bench-cache;
+# --only kap runs the raster chart's rows of the large pictures alone;
+# TIDEMARK_BENCH_LARGE=TIFF,40000 runs only the large rows whose labels hold
+# every word, TIDEMARK_BENCH_LARGE_RUNS=2 at most two runs of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
