@@ -135,6 +135,10 @@ private slots:
             {.bits = 16, .tiled = true, .separatePlanes = true});
         row("RGBA", {.extraSample = kStraight});
         row("RGBA premultiplied", {.extraSample = kAssociated});
+        row("RGBA, Deflate, differences",
+            {.extraSample = kStraight, .compression = kDeflate, .predictor = kDifferences});
+        row("RGBA premultiplied, tiled, differences",
+            {.extraSample = kAssociated, .tiled = true, .predictor = kDifferences});
         row("RGBA, fourth sample unspecified", {.extraSample = EXTRASAMPLE_UNSPECIFIED},
             Reference::Readers);
         row("RGB, 16 bits", {.bits = 16});

@@ -19,6 +19,10 @@ void Rgb48(const quint16* in, int stride, QRgb* out, int width);
 // Red, green, blue, then alpha at `alpha` (or none when negative), in
 // `stride` bytes a pixel; alpha as stored.
 void Rgb24(const uchar* in, int stride, int alpha, QRgb* out, int width);
+// The same of samples stored as differences from the pixel before, from
+// the first of `in` (horizontal differencing, as TIFF's predictor 2 stores
+// them): each sample's running sum, in bytes that wrap.
+void DifferencedRgb24(const uchar* in, int stride, int alpha, QRgb* out, int width);
 // Premultiplied pixels as a file stored them, each colour held to at most
 // its alpha: above it is no colour at all, and painting would overflow.
 void HoldToAlpha(QRgb* pixels, int width);

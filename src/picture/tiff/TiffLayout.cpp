@@ -66,8 +66,11 @@ bool TiffLayout::ReadSamples(TIFF* handle) {
     if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
         return ReadGrey(handle, photometric);
     if (photometric == PHOTOMETRIC_PALETTE) return ReadPalette(handle);
-    if (photometric == PHOTOMETRIC_RGB) return ReadRgb(handle);
-    return false;
+    if (photometric != PHOTOMETRIC_RGB || !ReadRgb(handle)) return false;
+    // libtiff sets its codec up at the first read, with the predictor it is
+    // told then.
+    differenced = predictor == PREDICTOR_HORIZONTAL && kind == Kind::Rgb8 && planes == 1;
+    return !differenced || TIFFSetField(handle, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
 }
 
 bool TiffLayout::ReadGrey(TIFF*, int photometric) {

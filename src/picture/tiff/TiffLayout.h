@@ -37,6 +37,10 @@ struct TiffLayout {
     int alpha = -1;  // the sample holding alpha, none when negative
     RowShrinker::Alpha alphaKind = RowShrinker::Alpha::Opaque;
     bool whiteIsZero = false;
+    // 8-bit RGB samples, together, stored as differences from the pixel
+    // before (predictor 2): libtiff is told to leave them so, and they are
+    // summed as they are converted, a pass over every byte fewer.
+    bool differenced = false;
     std::array<QRgb, 256> table{};
 
     QSize size;

@@ -49,7 +49,10 @@ void TiffRows::ConvertTogether(const uchar* in, QRgb* out, int width) const {
                 for (int x = 0; x < width; ++x) out[x] ^= 0x00FFFFFF;
             break;
         case Kind::Rgb8:
-            RowConversion::Rgb24(in, layout.samples, layout.alpha, out, width);
+            if (layout.differenced)
+                RowConversion::DifferencedRgb24(in, layout.samples, layout.alpha, out, width);
+            else
+                RowConversion::Rgb24(in, layout.samples, layout.alpha, out, width);
             if (layout.alphaKind == RowShrinker::Alpha::Premultiplied)
                 RowConversion::HoldToAlpha(out, width);
             break;
