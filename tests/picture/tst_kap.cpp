@@ -413,41 +413,13 @@ private slots:
         bare.RowIndex = false;
         bare.CrLf = false;
         const QString file = Path("mutated.kap");
-        int loaded = 0, failed = 0;
+        Mutations counts;
         for (const KapFileWriter& writer : {plain, no1, bare}) {
             const QByteArray original = Written(writer, QSize(37, 23), file);
             QVERIFY(!original.isEmpty());
-            for (int round = 0; round < 200; ++round) {
-                QByteArray bytes = original;
-                const int changes = 1 + int(random.bounded(4));
-                for (int i = 0; i < changes && !bytes.isEmpty(); ++i) {
-                    const int at = int(random.bounded(int(bytes.size())));
-                    switch (random.bounded(3)) {
-                        case 0:
-                            bytes[at] = char(random.bounded(256));
-                            break;
-                        case 1:
-                            bytes.truncate(at);
-                            break;
-                        default:
-                            bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
-                            break;
-                    }
-                }
-                QVERIFY(WriteBytes(file, bytes));
-                TBitmap bitmap;
-                const Outcome outcome = Load(bitmap, file);
-                if (outcome.failure.isEmpty()) {
-                    ++loaded;
-                    QVERIFY(bitmap.Width() <= PictureSize::MaxSide &&
-                            bitmap.Height() <= PictureSize::MaxSide);
-                } else {
-                    ++failed;
-                    QCOMPARE(outcome.failure, QStringLiteral("EBitmapLoadingFailed"));
-                }
-            }
+            QCOMPARE(LoadMutated(original, file, 200, random, counts), QString());
         }
-        qInfo("%d loaded, %d failed", loaded, failed);
+        qInfo("%d loaded, %d failed", counts.loaded, counts.failed);
     }
 };
 

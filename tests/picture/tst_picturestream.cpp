@@ -19,7 +19,6 @@
 
 #include "PictureFiles.h"
 #include "PngFileWriter.h"
-#include "TiffFileWriter.h"
 #include "SegmentedPngBuilder.h"
 #include "StreamDecoding.h"
 #include "StreamTestPictures.h"
@@ -610,46 +609,12 @@ private slots:
             TiffPicture{.bits = 16, .extraSample = EXTRASAMPLE_UNASSALPHA},
         };
         const QString file = dir_.filePath("mutated.bin");
-        int loaded = 0, failed = 0;
+        Mutations counts;
         for (const TestPicture& picture : pictures) {
             QVERIFY(WritePicture(picture, file));
-            const QByteArray original = ReadAll(file);
-            for (int round = 0; round < 150; ++round) {
-                QByteArray bytes = original;
-                const int changes = 1 + int(random.bounded(4));
-                for (int i = 0; i < changes; ++i) {
-                    const int at = int(random.bounded(int(bytes.size())));
-                    switch (random.bounded(4)) {
-                        case 0:  // a random byte
-                            bytes[at] = char(random.bounded(256));
-                            break;
-                        case 1:  // a large number, as a lying size or offset would be
-                            for (int b = 0; b < 4 && at + b < bytes.size(); ++b)
-                                bytes[at + b] = char(b == 0 ? 0x7F : 0xFF);
-                            break;
-                        case 2:  // cut short
-                            bytes.truncate(at);
-                            break;
-                        default:  // a bit flipped
-                            bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
-                            break;
-                    }
-                    if (bytes.isEmpty()) break;
-                }
-                QVERIFY(WriteBytes(file, bytes));
-                TBitmap bitmap;
-                const Outcome outcome = Load(bitmap, file);
-                if (outcome.failure.isEmpty()) {
-                    ++loaded;
-                    QVERIFY(bitmap.Width() <= PictureSize::MaxSide &&
-                            bitmap.Height() <= PictureSize::MaxSide);
-                } else {
-                    ++failed;
-                    QCOMPARE(outcome.failure, QStringLiteral("EBitmapLoadingFailed"));
-                }
-            }
+            QCOMPARE(LoadMutated(ReadAll(file), file, 150, random, counts), QString());
         }
-        qInfo("%d loaded, %d failed", loaded, failed);
+        qInfo("%d loaded, %d failed", counts.loaded, counts.failed);
     }
 };
 

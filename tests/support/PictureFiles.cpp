@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <algorithm>
 
 #include "ProcessStatus.h"
 #include "framework/core/Exception.h"
 #include "framework/stock/TBitmap.h"
+#include "picture/inspect/PictureSize.h"
 
 namespace PictureFiles {
 
@@ -102,6 +104,51 @@ Outcome Load(TBitmap& bitmap, const QString& path) {
     } catch (const EBitmapLoadingFailed& e) {
         return {QStringLiteral("EBitmapLoadingFailed"), e.Message()};
     }
+}
+
+namespace {
+
+QByteArray Damaged(QByteArray bytes, QRandomGenerator& random) {
+    const int changes = 1 + int(random.bounded(4));
+    for (int i = 0; i < changes && !bytes.isEmpty(); ++i) {
+        const int at = int(random.bounded(int(bytes.size())));
+        switch (random.bounded(4)) {
+            case 0:  // a random byte
+                bytes[at] = char(random.bounded(256));
+                break;
+            case 1:  // a large number, as a lying size or offset would be
+                for (int b = 0; b < 4 && at + b < bytes.size(); ++b)
+                    bytes[at + b] = char(b == 0 ? 0x7F : 0xFF);
+                break;
+            case 2:  // cut short
+                bytes.truncate(at);
+                break;
+            default:  // a bit flipped
+                bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+                break;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+QString LoadMutated(const QByteArray& original, const QString& path, int copies,
+                    QRandomGenerator& random, Mutations& counts) {
+    for (int copy = 0; copy < copies; ++copy) {
+        if (!WriteBytes(path, Damaged(original, random))) return QStringLiteral("not written");
+        TBitmap bitmap;
+        const Outcome outcome = Load(bitmap, path);
+        if (outcome.failure.isEmpty()) {
+            ++counts.loaded;
+            if (bitmap.Width() > PictureSize::MaxSide || bitmap.Height() > PictureSize::MaxSide)
+                return QStringLiteral("loaded at %1 x %2").arg(bitmap.Width()).arg(bitmap.Height());
+        } else {
+            ++counts.failed;
+            if (outcome.failure != QStringLiteral("EBitmapLoadingFailed")) return outcome.message;
+        }
+    }
+    return {};
 }
 
 }  // namespace PictureFiles

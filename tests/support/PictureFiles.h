@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QRandomGenerator;
+
 class TBitmap;
 
 // Picture files made on the spot, and what loading one ends in.
@@ -40,5 +42,17 @@ struct Outcome {
     QString message;
 };
 Outcome Load(TBitmap& bitmap, const QString& path);
+
+// Copies of a file's bytes, each damaged at a few random places (a random
+// byte, a large number as a lying size or offset, cut short, a bit
+// flipped), loaded one after another from `path`: each must load within the
+// kept bounds or fail with the loading message, and soon. What went wrong
+// first, empty when nothing did; the loads and failures are counted.
+struct Mutations {
+    int loaded = 0;
+    int failed = 0;
+};
+QString LoadMutated(const QByteArray& original, const QString& path, int copies,
+                    QRandomGenerator& random, Mutations& counts);
 
 }  // namespace PictureFiles

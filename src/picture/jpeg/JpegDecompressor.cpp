@@ -175,6 +175,11 @@ bool JpegDecompressor::ReadHeader(Layout& layout) {
     return info_.output_components == 4;
 }
 
+DecodeOutcome JpegDecompressor::Open(Layout& layout) {
+    if (!IsValid() || !ReadHeader(layout)) return DecodeOutcome::Failed;
+    return layout.Admissible() ? DecodeOutcome::Decoded : DecodeOutcome::Refused;
+}
+
 bool JpegDecompressor::ReadHeader(J_COLOR_SPACE colours, unsigned scale) {
     if (setjmp(Jump())) return false;
     if (jpeg_read_header(&info_, TRUE) != JPEG_HEADER_OK) return false;

@@ -10,6 +10,8 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "picture/pipeline/DecodeOutcome.h"
+
 class QIODevice;
 class ReadProgress;
 
@@ -79,6 +81,9 @@ public:
 
     // Reads the markers up to the first scan and chooses the output.
     bool ReadHeader(Layout& layout);
+    // The same, and whether the picture may be decoded: Decoded, Failed
+    // (no decompressor, or a header it can't read) or Refused.
+    DecodeOutcome Open(Layout& layout);
     // Reads the markers up to the first scan and sets the output as given:
     // the lower part of a picture decoded in two.
     bool ReadHeader(J_COLOR_SPACE colours, unsigned scale);
@@ -98,7 +103,6 @@ public:
     struct Source;
 
 private:
-
     jpeg_decompress_struct info_{};
     Errors errors_{};
     jpeg_progress_mgr scans_{};

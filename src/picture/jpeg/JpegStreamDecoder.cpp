@@ -35,8 +35,8 @@ StreamOutcome JpegStreamDecoder::Decode() {
     JpegDecompressor::DeviceInput input(device_, nullptr);
     JpegDecompressor jpeg(input);
     JpegDecompressor::Layout layout;
-    if (!jpeg.IsValid() || !jpeg.ReadHeader(layout)) return StreamOutcome::Fail();
-    if (!layout.Admissible()) return StreamOutcome::Refuse();
+    if (const DecodeOutcome opened = jpeg.Open(layout); opened != DecodeOutcome::Decoded)
+        return {opened, {}};
     RowShrinker shrinker(layout.output, PictureSize::Shrunk(layout.declared),
                          RowShrinker::Alpha::Opaque);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();

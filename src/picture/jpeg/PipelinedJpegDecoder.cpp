@@ -59,8 +59,8 @@ StreamOutcome PipelinedJpegDecoder::Decode() {
     JpegDecompressor::DeviceInput input(device_, &progress);
     JpegDecompressor jpeg(input);
     JpegDecompressor::Layout layout;
-    if (!jpeg.IsValid() || !jpeg.ReadHeader(layout)) return StreamOutcome::Fail();
-    if (!layout.Admissible()) return StreamOutcome::Refuse();
+    if (const DecodeOutcome opened = jpeg.Open(layout); opened != DecodeOutcome::Decoded)
+        return {opened, {}};
     RowShrinker shrinker(layout.output, PictureSize::Shrunk(layout.declared),
                          RowShrinker::Alpha::Opaque);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();

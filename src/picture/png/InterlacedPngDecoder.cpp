@@ -286,27 +286,16 @@ StreamOutcome InterlacedPngDecoder::Decode() {
     if (device_.isSequential() || start < 0) return StreamOutcome::Decline();
     PngDataReader reader(device_);
     PngDataReader::Header header;
-    switch (reader.ReadHeader(header)) {
-        case Verdict::Failed:
-            return StreamOutcome::Fail();
-        case Verdict::Declined:
-            return StreamOutcome::Decline();
-        case Verdict::Read:
-            break;
-    }
+    if (const Verdict v = reader.ReadHeader(header); v != Verdict::Read)
+        return PngDataReader::Ended(v);
     if (!header.interlaced) return StreamOutcome::Decline();
     std::uint64_t total = 0;
     const std::array<Pass, kPasses> passes = PassesOf(header, total);
     std::array<Inflater, kPasses> starts;
     DataMap map;
-    switch (Survey(device_, reader, progress_).Run(passes, total, starts, map)) {
-        case Verdict::Failed:
-            return StreamOutcome::Fail();
-        case Verdict::Declined:
-            return StreamOutcome::Decline();
-        case Verdict::Read:
-            break;
-    }
+    if (const Verdict v = Survey(device_, reader, progress_).Run(passes, total, starts, map);
+        v != Verdict::Read)
+        return PngDataReader::Ended(v);
     RowShrinker shrinker(header.size, PictureSize::Shrunk(header.size),
                          PngRowExpander(header.layout).Alpha());
     if (!shrinker.IsValid()) return StreamOutcome::Fail();

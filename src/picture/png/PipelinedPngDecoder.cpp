@@ -113,14 +113,8 @@ StreamOutcome PipelinedPngDecoder::Decode() {
     const qint64 start = DeviceInput::Position(device_);
     PngDataReader reader(device_);
     PngDataReader::Header header;
-    switch (reader.ReadHeader(header)) {
-        case Verdict::Failed:
-            return StreamOutcome::Fail();
-        case Verdict::Declined:
-            return StreamOutcome::Decline();
-        case Verdict::Read:
-            break;
-    }
+    if (const Verdict v = reader.ReadHeader(header); v != Verdict::Read)
+        return PngDataReader::Ended(v);
     // Each pass of an interlaced picture is a picture of its own, and the
     // rows of all seven make one row: they are read by a decoder of their
     // own, on this thread.
@@ -176,14 +170,6 @@ StreamOutcome PipelinedPngDecoder::Decode() {
     while (ring.Take()) ring.GiveBack();
     ring.Succeeded();
     progress.Tell();
-    switch (made) {
-        case Verdict::Read:
-            return shrinker.IsComplete() ? StreamOutcome::Done(shrinker.Take())
-                                         : StreamOutcome::Fail();
-        case Verdict::Declined:
-            return StreamOutcome::Decline();
-        case Verdict::Failed:
-            break;
-    }
-    return StreamOutcome::Fail();
+    if (made != Verdict::Read) return PngDataReader::Ended(made);
+    return shrinker.IsComplete() ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
 }

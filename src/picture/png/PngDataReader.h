@@ -6,6 +6,7 @@
 
 #include "PngChunk.h"
 #include "PngRowExpander.h"
+#include "picture/pipeline/DecodeOutcome.h"
 
 class QIODevice;
 
@@ -18,6 +19,11 @@ public:
     // How a step ended. Declined: something the single-threaded decoder
     // (libpng) may judge otherwise, so it decides from the start.
     enum class Verdict { Read, Failed, Declined };
+    // What a decode that ended on a step with this verdict comes to: a
+    // failure or a decline; nothing was made.
+    static StreamOutcome Ended(Verdict verdict) {
+        return verdict == Verdict::Declined ? StreamOutcome::Decline() : StreamOutcome::Fail();
+    }
 
     struct Header {
         PngRowExpander::Layout layout;
