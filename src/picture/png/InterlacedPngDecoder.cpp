@@ -140,8 +140,8 @@ public:
         for (;;) {
             for (; next < kPasses && passes[std::size_t(next)].start == produced; ++next)
                 if (!starts[std::size_t(next)].CopyOf(inflater)) return Verdict::Declined;
+            if (produced == total) break;  // the rest of the stream is read below
             if (inflater.z.avail_in == 0) {
-                if (produced == total) break;  // the rest is read below
                 std::size_t read = 0;
                 qint64 at = 0;
                 if (const Verdict v = reader_.ReadData(in.data(), in.size(), read, &at);
@@ -156,7 +156,6 @@ public:
             // Never past where the next pass begins, nor past the picture.
             const std::uint64_t end = next < kPasses ? passes[std::size_t(next)].start : total;
             const uInt room = uInt(std::min<std::uint64_t>(out.size(), end - produced));
-            if (room == 0) continue;
             inflater.z.next_out = out.data();
             inflater.z.avail_out = room;
             const int result = inflate(&inflater.z, Z_NO_FLUSH);
@@ -179,7 +178,9 @@ private:
             const int result = inflate(&inflater.z, Z_NO_FLUSH);
             if (inflater.z.avail_out != sizeof extra) return Verdict::Declined;
             if (result == Z_STREAM_END) break;
-            if (result != Z_OK && result != Z_BUF_ERROR) return Verdict::Failed;
+            // Stuck with input left is as corrupt as an error.
+            if (result != Z_OK && !(result == Z_BUF_ERROR && inflater.z.avail_in == 0))
+                return Verdict::Failed;
             if (inflater.z.avail_in > 0) continue;
             std::size_t read = 0;
             if (const Verdict v = reader_.ReadData(in.data(), in.size(), read); v != Verdict::Read)
