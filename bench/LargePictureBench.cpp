@@ -291,6 +291,35 @@ struct Series {
 
 }  // namespace
 
+int RunLargePictureWriter(int argc, char** argv) {
+    if (argc != 5 || std::strcmp(argv[1], "--write-large") != 0) return -1;
+    Shape shape{0, 0, 0};
+    if (std::sscanf(argv[3], "%dx%d", &shape.width, &shape.height) != 2 || shape.width < 1 ||
+        shape.height < 1)
+        return 2;
+    const std::string path = argv[4];
+    if (std::strcmp(argv[2], "big.tif") == 0) {
+        // The chart's samples at 16 bits, uncompressed: six bytes a pixel.
+        const int width = shape.width;
+        TiffFileWriter writer;
+        writer.Compression = COMPRESSION_NONE;
+        writer.BitsPerSample = 16;
+        writer.BigTiff = true;
+        const QString partial = QString::fromStdString(path + ".part");
+        const bool made = writer.Write(partial, QSize(shape.width, shape.height),
+                                       [width](int y, uchar* out) {
+                                           ChartRow(width, y, out);
+                                           auto* wide = reinterpret_cast<quint16*>(out);
+                                           for (int i = 3 * width - 1; i >= 0; --i)
+                                               wide[i] = quint16(out[i] * 257);
+                                       });
+        return made && QFile::rename(partial, QString::fromStdString(path)) ? 0 : 1;
+    }
+    for (const Format& format : kFormats)
+        if (std::strcmp(argv[2], format.extension) == 0) return Make(format, path, shape) ? 0 : 1;
+    return 2;
+}
+
 int RunLargePictureChild(int argc, char** argv) {
     if (argc < 4 || std::strcmp(argv[1], kChildFlag) != 0) return -1;
     const std::string mode = argv[2], path = argv[3];

@@ -18,3 +18,12 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir);
 // makes it, prints the figures on stdout and returns the exit code; -1 when
 // they don't, for the program's main to go on. Call it first thing in main.
 int RunLargePictureChild(int argc, char** argv);
+
+// Writes one large picture as the benchmark writes them, for the scripts that
+// load the same files elsewhere (tools/windows-large-pictures.sh): when the
+// arguments are `--write-large KIND WIDTHxHEIGHT PATH`, KIND one of png,
+// jpg, deflate.tif, tiles.tif (as the benchmark's files end) or big.tif (a
+// BigTIFF of 16-bit samples, uncompressed, so that its offsets pass 4 GiB
+// from 27000 x 27000 on), writes it and returns the exit code; -1 when they
+// don't ask for it.
+int RunLargePictureWriter(int argc, char** argv);

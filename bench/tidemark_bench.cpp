@@ -3,12 +3,14 @@
 // run. Not a test; run it by hand on a quiet machine.
 //
 //   tidemark_bench [--runs N] [--timer] [--cache DIR] [--only SECTIONS]
+//   tidemark_bench --write-large FORMAT WIDTHxHEIGHT PATH
 //
 //   --runs N        runs of each figure (default 7)
 //   --timer         also the 60 motion steps with the switch on (a minute)
 //   --cache DIR     where generated pictures are kept between runs
 //   --only SECTIONS some of startup,memory,paint,large,kap,timer, comma-separated
 //                   (large includes kap, the raster chart's rows alone)
+//   --write-large   writes one of the large pictures (LargePictureBench.h)
 //
 // It prints the table in Markdown on standard output, progress on standard
 // error. It runs on Qt's offscreen platform.
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return WindowChild::Run(argc, argv);
     if (const int child = RunLargePictureChild(argc, argv); child >= 0) return child;
+    if (const int written = RunLargePictureWriter(argc, argv); written >= 0) return written;
 
     int runs = 7;
     bool timer = false;
