@@ -24,7 +24,7 @@ elif [[ "${1:-}" == "--packages" ]]; then
     packages=("$@")
 else
     packages=(
-        build-essential cmake pkg-config
+        build-essential cmake pkg-config ccache
         qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
         libdeflate-dev             # inflating the built-in chart's segments
         libisal-dev                # inflating large PNG files, faster than zlib

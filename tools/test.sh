@@ -15,15 +15,17 @@ cd "$(dirname "$0")/.."
 which="${1:-both}"
 
 tools/install-deps.sh --test
+# shellcheck source=ccache-env.sh
+source tools/ccache-env.sh
 if [[ "$which" != sanitized ]]; then
     cmake --preset default >/dev/null
     cmake --build --preset default -j"$(nproc)"
-    ctest --preset default
+    ctest --preset default -j"$(nproc)"
 fi
 if [[ "$which" != plain ]]; then
     for preset in asan tsan; do
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" -j"$(nproc)"
-        ctest --preset "$preset"
+        ctest --preset "$preset" -j"$(nproc)"
     done
 fi

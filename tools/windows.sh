@@ -45,6 +45,8 @@ fi
 # The Linux build of the chart generator needs what the Linux program needs.
 tools/install-deps.sh
 prefix="$(tools/windows-deps.sh --arch "$arch" | tail -n1)"
+# shellcheck source=ccache-env.sh
+source tools/ccache-env.sh
 log "libraries ready in $prefix"
 
 # --- The built-in chart, from a build for this machine ---------------------
@@ -126,7 +128,7 @@ log "package: $folder ($(du -sh "$folder" | cut -f1)), $zip_file ($(du -h "$zip_
 source tools/wine-env.sh "$arch" tests
 log "the tests under Wine ($WINEPREFIX)"
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 900 2>&1 | tee "$out/ctest-$arch.log" || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$jobs" 2>&1 | tee "$out/ctest-$arch.log" || status=$?
 wineserver -k 2>/dev/null || true
 passed="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$out/ctest-$arch.log" || true)"
 failed="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*|Failed|Timeout|Exception)' "$out/ctest-$arch.log" || true)"
