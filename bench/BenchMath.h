@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 // Clocks and statistics the benchmark's sections share.
@@ -28,6 +30,15 @@ inline double Min(const std::vector<double>& values) {
 
 inline double Max(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// "5 runs, 310 to 352": how far the runs behind a median lie apart.
+inline std::string Spread(const std::vector<double>& values) {
+    if (values.empty()) return "no run";
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%zu runs, %.0f to %.0f", values.size(), Min(values),
+                  Max(values));
+    return buffer;
 }
 
 }  // namespace BenchMath

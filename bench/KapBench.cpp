@@ -136,21 +136,8 @@ struct Series {
     }
 };
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-std::string Spread(const std::vector<double>& values) {
-    if (values.empty()) return "no run";
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%zu runs, %.0f to %.0f", values.size(),
-                  *std::min_element(values.begin(), values.end()),
-                  *std::max_element(values.begin(), values.end()));
-    return buffer;
-}
+using BenchMath::Median;
+using BenchMath::Spread;
 
 bool Make(const std::string& path, const std::string& small) {
     const QString partial = QString::fromStdString(path + ".part");

@@ -242,21 +242,8 @@ Inflation InflateStream(const std::string& path, StreamInflater::Engine engine) 
     return inflation;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-std::string Spread(const std::vector<double>& values) {
-    if (values.empty()) return "no run";
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%zu runs, %.0f to %.0f", values.size(),
-                  *std::min_element(values.begin(), values.end()),
-                  *std::max_element(values.begin(), values.end()));
-    return buffer;
-}
+using BenchMath::Median;
+using BenchMath::Spread;
 
 template <typename... Args>
 std::string Printed(const char* format, Args... args) {
@@ -306,13 +293,12 @@ int RunLargePictureWriter(int argc, char** argv) {
         writer.BitsPerSample = 16;
         writer.BigTiff = true;
         const QString partial = QString::fromStdString(path + ".part");
-        const bool made = writer.Write(partial, QSize(shape.width, shape.height),
-                                       [width](int y, uchar* out) {
-                                           ChartRow(width, y, out);
-                                           auto* wide = reinterpret_cast<quint16*>(out);
-                                           for (int i = 3 * width - 1; i >= 0; --i)
-                                               wide[i] = quint16(out[i] * 257);
-                                       });
+        const bool made =
+            writer.Write(partial, QSize(shape.width, shape.height), [width](int y, uchar* out) {
+                ChartRow(width, y, out);
+                auto* wide = reinterpret_cast<quint16*>(out);
+                for (int i = 3 * width - 1; i >= 0; --i) wide[i] = quint16(out[i] * 257);
+            });
         return made && QFile::rename(partial, QString::fromStdString(path)) ? 0 : 1;
     }
     for (const Format& format : kFormats)

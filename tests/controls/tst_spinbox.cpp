@@ -12,8 +12,8 @@
 #include "controls/spinbox/TSpinBoxEditor.h"
 #include "framework/loader/TClassRegistry.h"
 #include "framework/loader/TDescriptionLoader.h"
-#include "framework/window/TFormView.h"
 #include "framework/stock/TOpenDialog.h"
+#include "framework/window/TFormView.h"
 
 namespace {
 

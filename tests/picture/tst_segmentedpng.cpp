@@ -8,9 +8,9 @@
 
 #include "SegmentedPngBuilder.h"
 #include "Unit1.h"
+#include "framework/stock/TBitmapItem.h"
 #include "picture/PictureDecoder.h"
 #include "picture/segmented/SegmentedPngDecoder.h"
-#include "framework/stock/TBitmapItem.h"
 
 using Fault = SegmentedPngBuilder::Fault;
 Q_DECLARE_METATYPE(SegmentedPngBuilder::Fault)

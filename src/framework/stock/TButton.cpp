@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
+#include "TAction.h"
 #include "framework/window/TAccessibleEvents.h"
 #include "framework/window/TPlatformStyle.h"
-#include "TAction.h"
 
 TButton::~TButton() {
     if (action_) action_->RemoveClient(this);

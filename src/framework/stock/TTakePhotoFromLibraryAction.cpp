@@ -1,9 +1,9 @@
 #include "TTakePhotoFromLibraryAction.h"
 
-#include "framework/window/TApplication.h"
-#include "framework/window/TControl.h"
 #include "TPhotoLibraryService.h"
 #include "TPlatformServices.h"
+#include "framework/window/TApplication.h"
+#include "framework/window/TControl.h"
 
 TTakePhotoFromLibraryAction::TTakePhotoFromLibraryAction(TComponent* owner) : TAction(owner) {
     SetCaption(QStringLiteral("Photo Library"));
