@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchMath.h"
+
 // One line of the benchmark's table: a figure, the reference measured in the
 // same run (so the ratio holds on a noisy machine), and the target it answers.
 struct BenchRow {
@@ -64,3 +66,18 @@ public:
 private:
     std::vector<BenchRow> rows_;
 };
+
+// A large picture's peak resident memory against the picture it keeps: the
+// bound every loader answers to, whatever the format.
+inline BenchRow PeakMemoryRow(const std::string& label, const std::vector<double>& peakMB,
+                              double keptMB) {
+    BenchRow memory;
+    memory.Figure = label + ": peak memory";
+    memory.Median = BenchMath::Median(peakMB);
+    memory.Unit = "MB";
+    memory.Reference = "kept picture";
+    memory.ReferenceMedian = keptMB;
+    memory.Target = "<= 1.5 x kept + 64 MB";
+    memory.Met = !peakMB.empty() && memory.Median <= 1.5 * keptMB + 64;
+    return memory;
+}

@@ -198,14 +198,7 @@ void Run(BenchTable& table, const std::string& cacheDir) {
 
     const QSize kept = PictureSize::Shrunk(QSize(kWidth, kHeight));
     const double keptMB = double(kept.width()) * kept.height() * 4 / 1e6;
-    BenchRow memory;
-    memory.Figure = label + ": peak memory";
-    memory.Median = Median(load.peakMB);
-    memory.Unit = "MB";
-    memory.Reference = "kept picture";
-    memory.ReferenceMedian = keptMB;
-    memory.Target = "<= 1.5 x kept + 64 MB";
-    memory.Met = !load.peakMB.empty() && memory.Median <= 1.5 * keptMB + 64;
+    BenchRow memory = PeakMemoryRow(label, load.peakMB, keptMB);
     memory.Note = Spread(load.peakMB) + " MB; " + std::to_string(int(Median(load.totalMB))) +
                   " MB resident in all; gdalinfo " + Spread(gdal.peakMB) + " MB in all";
     table.Add(memory);

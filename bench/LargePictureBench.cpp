@@ -460,14 +460,7 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
             time.Note = note;
             table.Add(time);
 
-            BenchRow memory;
-            memory.Figure = std::string(label) + ": peak memory";
-            memory.Median = Median(load.peakMB);
-            memory.Unit = "MB";
-            memory.Reference = "kept picture";
-            memory.ReferenceMedian = keptMB;
-            memory.Target = "<= 1.5 x kept + 64 MB";
-            memory.Met = !load.peakMB.empty() && memory.Median <= 1.5 * keptMB + 64;
+            BenchRow memory = PeakMemoryRow(label, load.peakMB, keptMB);
             std::snprintf(note, sizeof note, "%s MB; %.0f MB resident in all",
                           Spread(load.peakMB).c_str(), Median(load.totalMB));
             memory.Note = note;
