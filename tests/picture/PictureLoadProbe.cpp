@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <cstdio>
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -22,16 +21,6 @@
 #include "framework/window/TApplication.h"
 
 namespace {
-
-int Threads() {
-#ifdef Q_OS_LINUX
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
-#else
-    return -1;
-#endif
-}
 
 bool Limit(qint64 extraMB) {
 #ifdef Q_OS_LINUX
@@ -61,7 +50,7 @@ int main(int argc, char** argv) {
     QImage previous(3, 2, QImage::Format_ARGB32_Premultiplied);
     previous.fill(qRgb(12, 34, 56));
     TBitmap bitmap(previous);
-    const int threadsBefore = Threads();
+    const int threadsBefore = ProcessStatus::Threads();
     const qint64 residentBefore = ProcessStatus::KiB("VmRSS:");
     if (arguments.size() == 4 && !Limit(arguments[3].toLongLong())) return 3;
     QString outcome;
@@ -77,7 +66,8 @@ int main(int argc, char** argv) {
         if (bitmap.Image() == previous) outcome += QStringLiteral("\nkept");
     }
     Limit(-1);
-    std::printf("%s\nthreads %d %d\npeak %.1f\n", qPrintable(outcome), threadsBefore, Threads(),
+    std::printf("%s\nthreads %d %d\npeak %.1f\n", qPrintable(outcome), threadsBefore,
+                ProcessStatus::Threads(),
                 double(ProcessStatus::KiB("VmHWM:") - residentBefore) / 1024);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "KapFileWriter.h"
 #include "PictureFiles.h"
+#include "ProcessStatus.h"
 #include "StreamDecoding.h"
 #include "StreamTestPictures.h"
 #include "framework/stock/TBitmap.h"
@@ -372,7 +373,7 @@ private slots:
         const StreamOutcome single = Streamed(buffer);
         const QString file = Path("stopped.kap");
         QVERIFY(WriteBytes(file, bytes));
-        const int threads = ThreadCount();
+        const int threads = ProcessStatus::Threads();
         if (single.status == DecodeOutcome::Decoded) {
             TBitmap bitmap;
             const Outcome outcome = Load(bitmap, file);
@@ -381,7 +382,7 @@ private slots:
         } else {
             VerifyRefused(file);
         }
-        QCOMPARE(ThreadCount(), threads);
+        QCOMPARE(ProcessStatus::Threads(), threads);
     }
 
     // Larger than the kept size on a side: the area average of the source,

@@ -19,6 +19,7 @@
 
 #include "PictureFiles.h"
 #include "PngFileWriter.h"
+#include "ProcessStatus.h"
 #include "SegmentedPngBuilder.h"
 #include "StreamDecoding.h"
 #include "StreamTestPictures.h"
@@ -288,11 +289,11 @@ private slots:
         const StreamOutcome single = Streamed(buffer);
         const QString file = dir_.filePath("stopped.bin");
         QVERIFY(WriteBytes(file, bytes));
-        const int threads = ThreadCount();
+        const int threads = ProcessStatus::Threads();
         const QImage previous = Halves(QSize(3, 2), QImage::Format_ARGB32_Premultiplied);
         TBitmap bitmap(previous);
         const Outcome outcome = Load(bitmap, file);
-        QCOMPARE(ThreadCount(), threads);
+        QCOMPARE(ProcessStatus::Threads(), threads);
         if (single.status == DecodeOutcome::Decoded) {
             QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.message));
             QCOMPARE(bitmap.Image(), single.image);
@@ -368,12 +369,12 @@ private slots:
         const QString file = dir_.filePath("stopped.jpg");
         QVERIFY(WriteBytes(file, bytes));
         QCOMPARE(Streamed(file).status, whole ? DecodeOutcome::Decoded : DecodeOutcome::Failed);
-        const int threads = ThreadCount();
+        const int threads = ProcessStatus::Threads();
         const Cut cut = DecodeCut(file, 0.5);
         QVERIFY(cut.wasSplit);
         QVERIFY(cut.piped.outcome.status != DecodeOutcome::Decoded);
         QVERIFY(cut.piped.outcome.image.isNull());
-        QCOMPARE(ThreadCount(), threads);
+        QCOMPARE(ProcessStatus::Threads(), threads);
     }
 
     // The fast inflater gives zlib's bytes to the last, on every PNG here

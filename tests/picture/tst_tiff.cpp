@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PictureFiles.h"
+#include "ProcessStatus.h"
 #include "StreamDecoding.h"
 #include "StreamTestPictures.h"
 #include "framework/stock/TBitmap.h"
@@ -304,15 +305,15 @@ private slots:
         QVERIFY(WritePicture(picture, file));
         QVERIFY(DamageMiddlePiece(file));
         QCOMPARE(Streamed(file).status, DecodeOutcome::Failed);
-        const int threads = ThreadCount();
+        const int threads = ProcessStatus::Threads();
         const Piped two = Pipelined(file);
         QCOMPARE(two.outcome.status, DecodeOutcome::Failed);
         QVERIFY(two.outcome.image.isNull());
-        QCOMPARE(ThreadCount(), threads);
+        QCOMPARE(ProcessStatus::Threads(), threads);
         const QImage previous = Halves(QSize(3, 2), QImage::Format_ARGB32_Premultiplied);
         TBitmap bitmap(previous);
         const Outcome outcome = Load(bitmap, file);
-        QCOMPARE(ThreadCount(), threads);
+        QCOMPARE(ProcessStatus::Threads(), threads);
         QCOMPARE(outcome.failure, QStringLiteral("EBitmapLoadingFailed"));
         QCOMPARE(bitmap.Image(), previous);
     }

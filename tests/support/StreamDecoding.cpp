@@ -2,7 +2,6 @@
 
 #include <tiffio.h>
 #include <QColorSpace>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QThread>
@@ -92,12 +91,6 @@ Piped Pipelined(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return Pipelined(file);
-}
-
-int ThreadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
 }
 
 QByteArray IdatStream(const QByteArray& png) {

@@ -47,9 +47,6 @@ struct Cut {
 };
 Cut DecodeCut(const QString& path, double upperShare);
 
-// The process's threads: a decode leaves none behind.
-int ThreadCount();
-
 // The zlib stream of a PNG file: its IDAT chunks' data in order.
 QByteArray IdatStream(const QByteArray& png);
 struct Inflated {

@@ -27,6 +27,10 @@ qint64 KiB(const char* key) {
     if (std::strcmp(key, "VmPeak:") == 0) return qint64(counters.PeakVirtualSize / 1024);
     return -1;
 }
+
+int Threads() {
+    return -1;
+}
 #else
 qint64 KiB(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -35,6 +39,11 @@ qint64 KiB(const char* key) {
         if (line.startsWith(key))
             return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toLongLong();
     return -1;
+}
+
+// A count, not a size, but the same kind of line.
+int Threads() {
+    return int(KiB("Threads:"));
 }
 #endif
 

@@ -10,4 +10,6 @@ namespace ProcessStatus {
 // Windows the first three have counterparts: the working set, its peak, and
 // the peak virtual size.
 qint64 KiB(const char* key);
+// The threads the process has now; -1 where the system doesn't tell.
+int Threads();
 }  // namespace ProcessStatus
