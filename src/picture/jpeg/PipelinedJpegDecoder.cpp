@@ -1,7 +1,5 @@
 #include "PipelinedJpegDecoder.h"
 
-#include <algorithm>
-
 #include "JpegDecompressor.h"
 #include "picture/inspect/PictureSize.h"
 #include "picture/memory/PageWarmer.h"
@@ -70,7 +68,7 @@ StreamOutcome PipelinedJpegDecoder::Decode() {
     JpegTwoParts parts(device_, progress, split_);
     // Rows of four bytes a pixel either way, about 4 MB of them.
     const size_t rowBytes = size_t(layout.output.width()) * 4;
-    RowRing ring(rowBytes, int(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 4, 64)));
+    RowRing ring(rowBytes, RowRing::SlotsFor(rowBytes));
     if (!ring.IsValid()) return StreamOutcome::Decline();
     ring.ShareIdleWork([&warmer] { return warmer.WarmNext(); });
     // A large baseline picture in a file is decoded in two parts at once.
@@ -82,8 +80,7 @@ StreamOutcome PipelinedJpegDecoder::Decode() {
             [&jpeg, split, awaitCut](RowRing& r) { return MakeRows(jpeg, r, split, awaitCut); }))
         return StreamOutcome::Decline();
     const bool taken = TakeRows(ring, progress, shrinker, layout.cmyk);
-    while (ring.Take()) ring.GiveBack();
-    const bool made = ring.Succeeded();
+    const bool made = ring.Finish();
     wasSplit_ = cut && parts.WasSplit();
     if (!cut || !made || taken) {
         parts.Stop();

@@ -16,8 +16,8 @@ namespace {
 // row takes a few microseconds to decode, so that handing each over alone
 // would wake the other thread as often, and the two would take turns
 // rather than work side by side.
-constexpr std::size_t kRingBytes = 4 << 20, kSlotBytes = 256 << 10;
-constexpr int kFewestSlots = 4, kMostSlots = 64, kMostRowsPerSlot = 64;
+constexpr std::size_t kSlotBytes = 256 << 10;
+constexpr int kMostRowsPerSlot = 64;
 
 struct SlotLayout {
     std::size_t rowBytes = 0;
@@ -77,11 +77,9 @@ StreamOutcome PipelinedKapDecoder::Decode() {
         int(std::clamp<std::size_t>(kSlotBytes / layout.rowBytes, 1, kMostRowsPerSlot));
     layout.height = size.height();
     const std::size_t slotBytes = layout.rowBytes * std::size_t(layout.rowsPerSlot);
-    const int slotCount =
-        int(std::clamp<std::size_t>(kRingBytes / slotBytes, kFewestSlots, kMostSlots));
     // What the worker uses outlives the ring, whose end waits for it.
     PageWarmer warmer(shrinker.Pixels(), shrinker.PixelBytes());
-    RowRing ring(slotBytes, slotCount);
+    RowRing ring(slotBytes, RowRing::SlotsFor(slotBytes));
     if (!ring.IsValid()) return StreamOutcome::Decline();
     ring.ShareIdleWork([&warmer] { return warmer.WarmNext(); });
     if (!ring.Start([&file, &layout, &progress](RowRing& r) {
@@ -89,8 +87,7 @@ StreamOutcome PipelinedKapDecoder::Decode() {
         }))
         return StreamOutcome::Decline();
     const bool taken = TakeRows(ring, layout, progress, file.Palette(), shrinker);
-    while (ring.Take()) ring.GiveBack();
-    const bool made = ring.Succeeded();
+    const bool made = ring.Finish();
     progress.Tell();
     return taken && made ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
 }

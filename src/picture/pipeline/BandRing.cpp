@@ -1,7 +1,5 @@
 #include "BandRing.h"
 
-#include <system_error>
-
 BandRing::BandRing(std::size_t bandBytes, int slots, int bands, int piecesPerBand)
     : bandBytes_(bandBytes),
       slots_(slots),
@@ -61,8 +59,8 @@ bool BandRing::Claim(std::unique_lock<std::mutex>& lock, int& band, int& piece) 
     band = int(next / piecesPerBand_);
     piece = int(next % piecesPerBand_);
     // The band's memory is the one a band `slots_` before it had.
-    const int wanted = band;
-    Await(lock, [this, wanted] { return stopped_ || failed_ || wanted < givenBack_ + slots_; });
+    idle_.Await(lock, changed_,
+                [this, band] { return stopped_ || failed_ || band < givenBack_ + slots_; });
     return !stopped_ && !failed_;
 }
 
@@ -75,25 +73,6 @@ void BandRing::Made(int band) {
     changed_.notify_all();
 }
 
-template <typename Ready>
-void BandRing::Await(std::unique_lock<std::mutex>& lock, Ready ready) {
-    while (!ready()) {
-        if (!idleWork_ || !idleWorkLeft_) {
-            changed_.wait(lock, ready);
-            return;
-        }
-        lock.unlock();
-        bool more = false;
-        try {
-            more = idleWork_();
-        } catch (...) {
-            more = false;
-        }
-        lock.lock();
-        if (!more) idleWorkLeft_ = false;
-    }
-}
-
 std::uint8_t* BandRing::Slot(int band) const {
     return memory_.Data() + bandBytes_ * std::size_t(band % slots_);
 }
@@ -101,7 +80,8 @@ std::uint8_t* BandRing::Slot(int band) const {
 std::uint8_t* BandRing::Take() {
     std::unique_lock lock(mutex_);
     if (taken_ > givenBack_ || taken_ == bands_) return nullptr;
-    Await(lock, [this] { return failed_ || stopped_ || whole_ > taken_ || running_ == 0; });
+    idle_.Await(lock, changed_,
+                [this] { return failed_ || stopped_ || whole_ > taken_ || running_ == 0; });
     if (failed_ || stopped_ || whole_ <= taken_) return nullptr;
     return Slot(taken_++);
 }
@@ -111,18 +91,15 @@ void BandRing::GiveBack() {
     if (givenBack_ == taken_) return;
     made_[std::size_t(givenBack_ % slots_)] = 0;
     ++givenBack_;
-    // A band made while this one was held may now be counted whole.
-    while (whole_ < bands_ && whole_ < givenBack_ + slots_ &&
-           made_[std::size_t(whole_ % slots_)] == piecesPerBand_)
-        ++whole_;
+    // Made counts every band whole as it can: a band is only claimed once
+    // its slot is free, so none waits here for this one to be given back.
     changed_.notify_all();
 }
 
 bool BandRing::Succeeded() {
     Join();
     const std::lock_guard lock(mutex_);
-    return !failed_ && !stopped_ && claimed_ == std::int64_t(bands_) * piecesPerBand_ &&
-           whole_ == bands_;
+    return !failed_ && !stopped_ && whole_ == bands_;
 }
 
 void BandRing::Stop() {

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "picture/memory/MappedBuffer.h"
+#include "picture/pipeline/IdleWork.h"
 
 // A bounded ring of bands of rows, each made of pieces that decode
 // independently (a TIFF file's strips or tiles): several worker threads
 // make the pieces, claiming them in order, and the thread that made the
 // ring takes whole bands in order. The workers share every band, so both
 // cores decode while the taker uses the band before. They are started by
-// Start and have ended by the time Stop, the last band's Take or the
-// destructor returns, however the decode ended: no thread outlives the
-// ring.
+// Start and have ended by the time Succeeded, Stop or the destructor
+// returns, however the decode ended: no thread outlives the ring.
 class BandRing {
 public:
     // `bands` bands of `piecesPerBand` pieces each, `slots` bands of
@@ -32,7 +32,7 @@ public:
     // Work any thread may do whenever it would otherwise wait, in pieces:
     // each call does one, and says whether any is left. Called from several
     // threads at once. Set before Start.
-    void ShareIdleWork(std::function<bool()> work) { idleWork_ = std::move(work); }
+    void ShareIdleWork(std::function<bool()> work) { idle_.Set(std::move(work)); }
 
     // Makes piece `piece` of band `band` in the band's memory, on worker
     // `worker`; false when it can't, which ends the decode.
@@ -58,8 +58,6 @@ private:
     // false when there is none to claim.
     bool Claim(std::unique_lock<std::mutex>& lock, int& band, int& piece);
     void Made(int band);
-    template <typename Ready>
-    void Await(std::unique_lock<std::mutex>& lock, Ready ready);
     std::uint8_t* Slot(int band) const;
     void Join();
 
@@ -81,8 +79,7 @@ private:
     int running_ = 0;
     bool stopped_ = false;
     bool failed_ = false;
-    bool idleWorkLeft_ = true;
-    std::function<bool()> idleWork_;
+    IdleWork idle_;
     Make make_;
     std::vector<std::thread> workers_;
 };

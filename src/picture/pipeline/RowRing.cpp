@@ -1,5 +1,6 @@
 #include "RowRing.h"
 
+#include <algorithm>
 #include <system_error>
 
 RowRing::RowRing(std::size_t rowBytes, int slotCount)
@@ -32,28 +33,10 @@ bool RowRing::Start(std::function<bool(RowRing&)> make) {
     return true;
 }
 
-template <typename Ready>
-void RowRing::Await(std::unique_lock<std::mutex>& lock, Ready ready) {
-    while (!ready()) {
-        if (!idleWork_ || !idleWorkLeft_.load(std::memory_order_relaxed)) {
-            changed_.wait(lock, ready);
-            return;
-        }
-        lock.unlock();
-        bool more = false;
-        try {
-            more = idleWork_();
-        } catch (...) {
-            more = false;
-        }
-        if (!more) idleWorkLeft_.store(false, std::memory_order_relaxed);
-        lock.lock();
-    }
-}
-
 std::uint8_t* RowRing::Claim() {
     std::unique_lock lock(mutex_);
-    Await(lock, [this] { return stopped_ || published_ - givenBack_ < std::uint64_t(slots_); });
+    idle_.Await(lock, changed_,
+                [this] { return stopped_ || published_ - givenBack_ < std::uint64_t(slots_); });
     if (stopped_) return nullptr;
     return rows_.Data() + rowBytes_ * std::size_t(published_ % std::uint64_t(slots_));
 }
@@ -69,7 +52,7 @@ std::uint8_t* RowRing::Take() {
     // One slot stays with the worker, so that holding rows never stalls it
     // for good.
     if (taken_ - givenBack_ >= std::uint64_t(slots_ - 1)) return nullptr;
-    Await(lock, [this] { return ended_ || published_ > taken_; });
+    idle_.Await(lock, changed_, [this] { return ended_ || published_ > taken_; });
     if (published_ <= taken_) return nullptr;
     return rows_.Data() + rowBytes_ * std::size_t(taken_++ % std::uint64_t(slots_));
 }
@@ -84,6 +67,16 @@ void RowRing::GiveBack() {
 bool RowRing::Succeeded() {
     Join();
     return succeeded_;
+}
+
+bool RowRing::Finish() {
+    while (Take()) GiveBack();
+    return Succeeded();
+}
+
+int RowRing::SlotsFor(std::size_t rowBytes, std::size_t ringBytes, int most) {
+    return int(std::clamp<std::size_t>(ringBytes / std::max<std::size_t>(rowBytes, 1), 4,
+                                       std::size_t(most)));
 }
 
 void RowRing::Stop() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +8,14 @@
 #include <thread>
 
 #include "picture/memory/MappedBuffer.h"
+#include "picture/pipeline/IdleWork.h"
 
 // A bounded ring of rows between a worker thread that makes them and the
 // thread that made the ring, which takes them in order: the two halves of a
 // decode on two cores, in memory of a few rows whatever the picture's size.
-// The worker is started by Start and has ended by the time Stop, Finish's
-// last row or the destructor returns, however the decode ended: no thread
-// outlives the ring.
+// The worker is started by Start and has ended by the time Finish, Stop or
+// the destructor returns, however the decode ended: no thread outlives the
+// ring.
 class RowRing {
 public:
     // `slotCount` rows of `rowBytes` each; IsValid false when the memory can't
@@ -31,7 +31,7 @@ public:
     // Work either thread may do whenever it would otherwise wait for the
     // other, in pieces: each call does one, and says whether any is left.
     // Called from both threads at once. Set before Start.
-    void ShareIdleWork(std::function<bool()> work) { idleWork_ = std::move(work); }
+    void ShareIdleWork(std::function<bool()> work) { idle_.Set(std::move(work)); }
 
     // Runs `make` on a worker thread; what it returns says whether it made
     // every row it meant to. Nothing escapes it: an exception counts as a
@@ -53,14 +53,18 @@ public:
     void GiveBack();
     // Whether the worker returned true, once Take has found no more rows.
     bool Succeeded();
+    // Gives back every row the worker still makes, waits for it to end, and
+    // says whether it made every row it meant to: the taker's last call.
+    bool Finish();
     // Tells the worker to stop and waits for it to end.
     void Stop();
 
+    // Slots for rows of `rowBytes` in about `ringBytes` of memory, at least
+    // four and at most `most`: enough for the two threads to run apart.
+    static int SlotsFor(std::size_t rowBytes, std::size_t ringBytes = std::size_t(4) << 20,
+                        int most = 64);
+
 private:
-    // Waits, under the lock, until `ready`; does the idle work meanwhile
-    // while there is some.
-    template <typename Ready>
-    void Await(std::unique_lock<std::mutex>& lock, Ready ready);
     void Join();
 
     std::size_t rowBytes_ = 0;
@@ -76,7 +80,6 @@ private:
     bool stopped_ = false;
     bool ended_ = false;
     bool succeeded_ = false;
-    std::atomic<bool> idleWorkLeft_{true};
-    std::function<bool()> idleWork_;
+    IdleWork idle_;
     std::thread worker_;
 };

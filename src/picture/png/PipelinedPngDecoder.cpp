@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kReadSize = 256 * 1024;
 // The ring holds about this much, in whole rows.
 constexpr std::size_t kRingBytes = 8 << 20;
-constexpr int kFewestSlots = 4, kMostSlots = 256;
+constexpr int kMostSlots = 256;
 
 using Verdict = PngDataReader::Verdict;
 
@@ -127,8 +127,7 @@ StreamOutcome PipelinedPngDecoder::Decode() {
     if (!shrinker.IsValid()) return StreamOutcome::Fail();
     // A row: its filter type, then its bytes.
     const std::size_t rowBytes = 1 + expander.RowBytes();
-    const int slotCount =
-        int(std::clamp<std::size_t>(kRingBytes / rowBytes, kFewestSlots, kMostSlots));
+    const int slotCount = RowRing::SlotsFor(rowBytes, kRingBytes, kMostSlots);
     // What the worker uses outlives the ring, whose end waits for it.
     ReadProgress progress(device_, progress_);
     Inflation inflation(device_, reader, progress, std::uint64_t(size.height()));
@@ -167,8 +166,7 @@ StreamOutcome PipelinedPngDecoder::Decode() {
         return StreamOutcome::Fail();
     }
     // The worker goes on through IEND; its verdict is the file's.
-    while (ring.Take()) ring.GiveBack();
-    ring.Succeeded();
+    ring.Finish();
     progress.Tell();
     if (made != Verdict::Read) return PngDataReader::Ended(made);
     return shrinker.IsComplete() ? StreamOutcome::Done(shrinker.Take()) : StreamOutcome::Fail();
