@@ -1,6 +1,7 @@
 #include "KapFileWriter.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 #include <vector>
 
@@ -17,7 +18,9 @@ void AppendNumber(QByteArray& out, quint64 number, int least = 1) {
 }
 
 void AppendBigEndian32(QByteArray& out, quint32 value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.append(char((value >> shift) & 0xFF));
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
 }
 
 void Shift(QByteArray& bytes, bool no1) {
@@ -68,13 +71,10 @@ QByteArray KapFileWriter::Runs(const uchar* indexes, int width) const {
         int more = 0;
         while ((count >> (7 * more)) >= (quint64(1) << countBits)) ++more;
         const uchar index = uchar((indexes[x] & ((1 << BitsPerPixel) - 1)) << countBits);
-        uchar first = uchar(index | (count >> (7 * more)));
         // A first byte of zero would end the row: its count goes on.
-        if (more == 0 && first == 0) more = 1;
-        first = uchar(index | (count >> (7 * more)) | (more > 0 ? 0x80 : 0));
-        out.append(char(first));
-        for (int i = more - 1; i >= 0; --i)
-            out.append(char(((count >> (7 * i)) & 0x7F) | (i > 0 ? 0x80 : 0)));
+        if (more == 0 && (index | count) == 0) more = 1;
+        out.append(char(index | (count >> (7 * more)) | (more > 0 ? 0x80 : 0)));
+        if (more > 0) AppendNumber(out, count & ((quint64(1) << (7 * more)) - 1), more);
         x = end;
     }
     out.append('\0');

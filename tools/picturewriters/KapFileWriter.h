@@ -47,6 +47,7 @@ public:
 
     bool Write(const QString& path, QSize size, const RowSource& rows) const;
 
+private:
     // A row's runs: its bytes after its number, through the zero that ends it.
     QByteArray Runs(const uchar* indexes, int width) const;
     QByteArray Header(QSize size) const;

@@ -83,7 +83,6 @@ void TiffFileWriter::SetTags(TIFF* t, QSize size, int page, int pages) const {
     if (Predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(Predictor));
     if (Compression == COMPRESSION_CCITTFAX3)
         TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, uint32_t(Group3Options));
-    if (Compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGQUALITY, JpegQuality);
     if (Photometric == PHOTOMETRIC_YCBCR && Compression == COMPRESSION_JPEG)
         TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     if (pages > 1) {

@@ -25,7 +25,6 @@ public:
     int Predictor = 1;
     // GROUP3OPT_... for CCITT Group 3 (2D coding, fill bits).
     int Group3Options = 0;
-    int JpegQuality = 75;
     int RowsPerStrip = 16;
     // Tiles of this size instead of strips, when not zero.
     int TileSide = 0;

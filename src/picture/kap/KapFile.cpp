@@ -9,12 +9,7 @@
 
 DecodeOutcome KapFile::Open() {
     const qint64 origin = DeviceInput::Position(device_);
-    int shift = -1;
-    try {
-        shift = PictureFormat::ChartShift(device_.peek(PictureFormat::HeadSize));
-    } catch (...) {
-        return DecodeOutcome::Failed;
-    }
+    const int shift = PictureFormat::ChartShift(device_.peek(PictureFormat::HeadSize));
     if (origin < 0 || shift < 0) return DecodeOutcome::Declined;
     input_.emplace(device_, shift, progress_);
     const std::optional<KapHeader> header = KapHeader::Read(*input_);

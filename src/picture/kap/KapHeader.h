@@ -26,6 +26,7 @@ struct KapHeader {
     // or the bits a pixel aren't 1 to 7.
     static std::optional<KapHeader> Read(KapInput& input);
 
+private:
     // The records of the header's text. False without a size or a palette.
     bool Parse(const QByteArray& text);
 };

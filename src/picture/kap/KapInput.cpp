@@ -32,11 +32,15 @@ bool KapInput::Fill() {
     next_ += read;
     if (progress_) progress_->Note(next_);
     std::uint8_t* const data = buffer_.data();
-    if (shift_ != 0)
-        for (qint64 i = 0; i < read; ++i) data[i] = std::uint8_t(data[i] - shift_);
+    Unshift(data, read, shift_);
     at_ = data;
     end_ = data + read;
     return true;
+}
+
+void KapInput::Unshift(std::uint8_t* data, qint64 count, int shift) {
+    if (shift != 0)
+        for (qint64 i = 0; i < count; ++i) data[i] = std::uint8_t(data[i] - shift);
 }
 
 void KapInput::StopAt(qint64 position) {

@@ -41,6 +41,9 @@ public:
     // ends.
     void StopAt(qint64 position);
 
+    // Brings `count` bytes stored `shift` above their values back.
+    static void Unshift(std::uint8_t* data, qint64 count, int shift);
+
 private:
     int Refill() { return Fill() ? *at_++ : -1; }
 

@@ -21,7 +21,6 @@ public:
     void Set(int index, int red, int green, int blue);
     // Whether any index is defined.
     bool IsEmpty() const { return defined_ == 0; }
-    QRgb Colour(int index) const { return colours_[std::size_t(index & (Size - 1))]; }
 
     // A row of indexes, each below Size, to its colours.
     void Expand(const std::uint8_t* indexes, QRgb* out, int count) const;

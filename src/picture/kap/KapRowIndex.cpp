@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "KapInput.h"
 #include "picture/inspect/BigEndian.h"
 #include "picture/pipeline/DeviceInput.h"
 
@@ -14,13 +15,9 @@ namespace {
 constexpr qint64 kEntriesAtOnce = 16384;
 
 bool ReadAt(QIODevice& device, qint64 position, std::uint8_t* data, qint64 size, int shift) {
-    if (!DeviceInput::Seek(device, position)) return false;
-    for (qint64 done = 0; done < size;) {
-        const qint64 read = DeviceInput::Read(device, data + done, size - done);
-        if (read <= 0) return false;
-        done += read;
-    }
-    for (qint64 i = 0; i < size; ++i) data[i] = std::uint8_t(data[i] - shift);
+    if (!DeviceInput::Seek(device, position) || !DeviceInput::ReadExactly(device, data, size))
+        return false;
+    KapInput::Unshift(data, size, shift);
     return true;
 }
 

@@ -12,6 +12,17 @@ qint64 Read(QIODevice& device, void* data, qint64 size) noexcept {
     }
 }
 
+bool ReadExactly(QIODevice& device, void* data, qint64 size) noexcept {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const qint64 read = Read(device, at, size);
+        if (read <= 0) return false;
+        at += read;
+        size -= read;
+    }
+    return true;
+}
+
 bool Skip(QIODevice& device, qint64 count) noexcept {
     try {
         return device.skip(count) == count;

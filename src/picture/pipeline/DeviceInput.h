@@ -11,6 +11,8 @@ namespace DeviceInput {
 
 // Up to size bytes into data; the count read, 0 at the end, -1 on error.
 qint64 Read(QIODevice& device, void* data, qint64 size) noexcept;
+// Exactly size bytes into data; false when the device ends first or fails.
+bool ReadExactly(QIODevice& device, void* data, qint64 size) noexcept;
 // Moves count bytes on; whether it could.
 bool Skip(QIODevice& device, qint64 count) noexcept;
 // Moves to a position from the start of the device; whether it could.

@@ -14,24 +14,12 @@ namespace {
 
 using Verdict = PngDataReader::Verdict;
 
-// Reads exactly `size` bytes; false when the file ends first.
-bool ReadExactly(QIODevice& device, void* data, std::size_t size) {
-    auto* at = static_cast<char*>(data);
-    while (size > 0) {
-        const qint64 read = DeviceInput::Read(device, at, qint64(size));
-        if (read <= 0) return false;
-        at += read;
-        size -= std::size_t(read);
-    }
-    return true;
-}
-
 // A chunk's data, small, and whether its checksum holds.
 Verdict ReadSmallChunk(QIODevice& device, const PngChunk& chunk, std::uint32_t crc,
                        std::vector<std::uint8_t>& data, bool& crcHolds) {
     if (chunk.length > 4096) return Verdict::Declined;
     data.resize(chunk.length + 4);
-    if (!ReadExactly(device, data.data(), data.size())) return Verdict::Failed;
+    if (!DeviceInput::ReadExactly(device, data.data(), qint64(data.size()))) return Verdict::Failed;
     crcHolds = PngChunk::Crc(data.data(), chunk.length, crc) ==
                BigEndian::Read32(data.data() + chunk.length);
     data.resize(chunk.length);
@@ -44,7 +32,7 @@ Verdict ReadSmallChunk(QIODevice& device, const PngChunk& chunk, std::uint32_t c
 // length is one libpng refuses on its own terms.
 Verdict PngDataReader::ReadChunkHead(std::uint32_t& crc) {
     std::uint8_t head[PngChunk::HeadSize];
-    if (!ReadExactly(device_, head, sizeof head)) return Verdict::Failed;
+    if (!DeviceInput::ReadExactly(device_, head, qint64(sizeof head))) return Verdict::Failed;
     chunk_ = PngChunk::FromHead(head);
     crc = PngChunk::Crc(head + 4, 4);
     return chunk_.LengthValid() ? Verdict::Read : Verdict::Declined;
@@ -52,7 +40,7 @@ Verdict PngDataReader::ReadChunkHead(std::uint32_t& crc) {
 
 Verdict PngDataReader::CheckCrc() {
     std::uint8_t stored[4];
-    if (!ReadExactly(device_, stored, sizeof stored)) return Verdict::Failed;
+    if (!DeviceInput::ReadExactly(device_, stored, qint64(sizeof stored))) return Verdict::Failed;
     return BigEndian::Read32(stored) == crc_ ? Verdict::Read : Verdict::Failed;
 }
 
@@ -61,7 +49,8 @@ PngDataReader::Verdict PngDataReader::ReadHeader(Header& header) {
     QIODevice& device = device_;
     PngRowExpander::Layout& layout = header.layout;
     std::uint8_t signature[sizeof PngChunk::Signature];
-    if (!ReadExactly(device, signature, sizeof signature)) return Verdict::Failed;
+    if (!DeviceInput::ReadExactly(device, signature, qint64(sizeof signature)))
+        return Verdict::Failed;
     if (!PngChunk::IsSignature(signature)) return Verdict::Declined;
     std::vector<std::uint8_t> data;
     bool seenHeader = false, seenPalette = false, seenTransparency = false;
@@ -156,7 +145,7 @@ Verdict PngDataReader::ReadData(std::uint8_t* buffer, std::size_t capacity, std:
     }
     const std::size_t size = std::min<std::size_t>(left_, capacity);
     if (at) *at = DeviceInput::Position(device_);
-    if (!ReadExactly(device_, buffer, size)) return Verdict::Failed;
+    if (!DeviceInput::ReadExactly(device_, buffer, qint64(size))) return Verdict::Failed;
     crc_ = PngChunk::Crc(buffer, size, crc_);
     left_ -= std::uint32_t(size);
     read = size;

@@ -72,7 +72,6 @@ StreamOutcome Pipeline::Bands(const TiffBands& bands) {
         return StreamOutcome::Decline();
     const bool taken = TakeBands(ring, bands);
     const bool made = taken && ring.Succeeded();
-    ring.Stop();
     return made ? StreamOutcome::Done(shrinker_.Take()) : StreamOutcome::Fail();
 }
 
@@ -96,7 +95,7 @@ StreamOutcome Pipeline::StripRows() {
     if (strips.Open() != DecodeOutcome::Decoded) return StreamOutcome::Decline();
     // Rows of every plane, about 4 MB of them.
     const std::size_t bytes = std::max<std::size_t>(strips.Bytes(), 2);
-    RowRing ring(bytes, int(std::clamp<std::size_t>((std::size_t(4) << 20) / bytes, 4, 64)));
+    RowRing ring(bytes, RowRing::SlotsFor(bytes));
     if (!ring.IsValid()) return StreamOutcome::Decline();
     ring.ShareIdleWork([this] { return warmer_.WarmNext(); });
     const int height = layout_.size.height();
@@ -110,8 +109,7 @@ StreamOutcome Pipeline::StripRows() {
         }))
         return StreamOutcome::Decline();
     const bool taken = TakeRows(ring, strips);
-    while (ring.Take()) ring.GiveBack();
-    const bool made = taken && ring.Succeeded();
+    const bool made = ring.Finish() && taken;
     return made ? StreamOutcome::Done(shrinker_.Take()) : StreamOutcome::Fail();
 }
 
@@ -140,8 +138,6 @@ StreamOutcome PipelinedTiffDecoder::Decode() {
     RowShrinker shrinker(layout.size, PictureSize::Shrunk(layout.size), layout.alphaKind);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();
     const TiffBands bands(layout, BandBudget(shrinker));
-    // Tiles too large to hold a row of: the readers'.
-    if (!bands.IsValid() && layout.tiled) return StreamOutcome::Decline();
     Pipeline decode(device_, progress_, input, first, shrinker);
     return bands.IsValid() ? decode.Bands(bands) : decode.StripRows();
 }

@@ -8,10 +8,8 @@
 
 namespace {
 
-// The largest band held: a row of 256-pixel tiles across 40000 pixels of
-// RGB is 30 MB. A tile is decoded whole however large; a larger strip than
-// this is read a row at a time instead.
-constexpr std::uint64_t kMaxBand = std::uint64_t(64) << 20;
+// A larger strip than this is read a row at a time instead.
+constexpr std::uint64_t kMaxBand = TiffLayout::MaxBand;
 constexpr std::uint64_t kMaxStrip = std::uint64_t(16) << 20;
 // Bands of small strips are gathered up to about this, so that the threads
 // meet once for several of them.

@@ -64,7 +64,7 @@ bool TiffLayout::ReadSamples(TIFF* handle) {
         return true;
     }
     if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
-        return ReadGrey(handle, photometric);
+        return ReadGrey(photometric);
     if (photometric == PHOTOMETRIC_PALETTE) return ReadPalette(handle);
     if (photometric != PHOTOMETRIC_RGB || !ReadRgb(handle)) return false;
     // libtiff sets its codec up at the first read, with the predictor it is
@@ -73,7 +73,7 @@ bool TiffLayout::ReadSamples(TIFF* handle) {
     return !differenced || TIFFSetField(handle, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
 }
 
-bool TiffLayout::ReadGrey(TIFF*, int photometric) {
+bool TiffLayout::ReadGrey(int photometric) {
     if (samples != 1) return false;
     whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
     if (bits == 16) {
@@ -172,5 +172,7 @@ DecodeOutcome TiffLayout::ReadPieces(TIFF* handle) {
     if (pieceBytes != pieceRowBytes * rows ||
         pieces != std::uint64_t(across) * std::uint64_t(down) * std::uint64_t(planes))
         return DecodeOutcome::Failed;
+    if (tiled && pieceBytes * std::uint64_t(across) * std::uint64_t(planes) > MaxBand)
+        return DecodeOutcome::Declined;
     return DecodeOutcome::Decoded;
 }

@@ -21,6 +21,11 @@ struct tiff;
 // the image readers: CMYK, Lab, floating point, YCbCr not in JPEG, the
 // floating-point predictor, tiles too large to hold a row of.
 struct TiffLayout {
+    // The largest band of pieces held: a row of 256-pixel tiles across 40000
+    // pixels of RGB is 30 MB. A tile is decoded whole however large, so
+    // tiles larger than this a row are declined.
+    static constexpr std::uint64_t MaxBand = std::uint64_t(64) << 20;
+
     enum class Kind {
         Indexed,             // `bits` bits an index into `table`: palette, grey, bilevel
         Grey16,              // black as zero unless whiteIsZero
@@ -65,7 +70,7 @@ struct TiffLayout {
 
 private:
     bool ReadSamples(tiff* handle);
-    bool ReadGrey(tiff* handle, int photometric);
+    bool ReadGrey(int photometric);
     bool ReadPalette(tiff* handle);
     bool ReadRgb(tiff* handle);
     DecodeOutcome ReadPieces(tiff* handle);

@@ -50,8 +50,6 @@ StreamOutcome TiffStreamDecoder::Decode() {
     if (opened != DecodeOutcome::Decoded) return {opened, {}};
     const TiffLayout& layout = page.Layout();
     const TiffBands bands(layout, 0);
-    // Tiles too large to hold a row of: the readers'.
-    if (!bands.IsValid() && layout.tiled) return StreamOutcome::Decline();
     RowShrinker shrinker(layout.size, PictureSize::Shrunk(layout.size), layout.alphaKind);
     if (!shrinker.IsValid()) return StreamOutcome::Fail();
     TiffRows rows(layout);
