@@ -92,8 +92,7 @@ void PngRowExpander::Expand(const std::uint8_t* row, QRgb* out) {
             if (depth == 8) {
                 RowConversion::Indexed8(row, layout_.palette.data(), out, width);
             } else {
-                for (int x = 0; x < width; ++x)
-                    out[x] = layout_.palette[std::size_t(Packed(row, x, depth))];
+                RowConversion::IndexedBits(row, depth, layout_.palette.data(), out, width);
             }
             return;
         case kGreyAlpha:

@@ -9,6 +9,9 @@ bool ProcessorHasSse2() {
 [[maybe_unused]] bool ProcessorHasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
+bool ProcessorHasSsse3() {
+    return __builtin_cpu_supports("ssse3");
+}
 #else
 // Elsewhere only MSVC's x86-64 builds have a vector version, SSE2, which
 // every such processor has.
@@ -16,6 +19,9 @@ bool ProcessorHasSse2() {
     return true;
 }
 [[maybe_unused]] bool ProcessorHasAvx2() {
+    return false;
+}
+bool ProcessorHasSsse3() {
     return false;
 }
 #endif
@@ -28,12 +34,14 @@ struct RowKernels::Found {
     const char* noSse2 = nullptr;
     const RowKernels* avx2 = nullptr;
     const char* noAvx2 = nullptr;
+    bool ssse3 = false;
 };
 
 // The one place that looks at the processor, once.
 const RowKernels::Found& RowKernels::Find() {
     static const Found found = [] {
         Found f;
+        f.ssse3 = ProcessorHasSsse3();
         if (!Sse2())
             f.noSse2 = "this build has no SSE2 version: not x86, or a compiler without it";
         else if (!ProcessorHasSse2())
@@ -62,6 +70,10 @@ const RowKernels& RowKernels::For(Lanes lanes) {
     if ((lanes == Lanes::Best || lanes == Lanes::Avx2) && found.avx2) return *found.avx2;
     if (lanes != Lanes::Portable && found.sse2) return *found.sse2;
     return *Portable();
+}
+
+bool RowKernels::HasShuffle() {
+    return Find().ssse3;
 }
 
 const char* RowKernels::Lacking(Lanes lanes) {

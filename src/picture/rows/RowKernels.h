@@ -64,6 +64,8 @@ struct RowKernels {
     static const RowKernels& For(Lanes lanes);
     // Why this build or processor lacks `lanes`; null when it has them.
     static const char* Lacking(Lanes lanes);
+    // Whether the processor has SSSE3's byte shuffle, for RowShuffles.
+    static bool HasShuffle();
 
 private:
     struct Found;

@@ -66,15 +66,16 @@ void RowShrinker::MakeTaps() {
     const int to = target_.width();
     if (longest > kMostTaps || to > 0x7FFF) return;
     taps_ = (longest + 1) / 2 * 2;
-    tapIndex_.resize(spans_.size() * size_t(taps_));
+    // Only the pairs read each tap's pixel; windows read them in a row.
+    const bool indexed = kernels_->sumPairs != nullptr;
+    if (indexed) tapIndex_.resize(spans_.size() * size_t(taps_));
     tapWeights_.resize(spans_.size() * size_t(taps_ / 2));
     for (size_t x = 0; x < spans_.size(); ++x) {
         const RowKernels::Span& span = spans_[x];
-        int32_t* index = tapIndex_.data() + x * size_t(taps_);
         std::vector<int32_t> weight(size_t(taps_), 0);
         for (int t = 0; t < taps_; ++t) {
             const int at = span.first + t;
-            index[t] = std::min(at, span.last);
+            if (indexed) tapIndex_[x * size_t(taps_) + size_t(t)] = std::min(at, span.last);
             if (at > span.last) continue;
             weight[size_t(t)] = at == span.first  ? int32_t(span.firstWeight)
                                 : at == span.last ? int32_t(span.lastWeight)

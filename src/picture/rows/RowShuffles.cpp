@@ -1,5 +1,7 @@
 #include "RowShuffles.h"
 
+#include "RowKernels.h"
+
 #if defined(__GNUC__) && defined(__x86_64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define ROW_SHUFFLES_SSSE3 __attribute__((target("ssse3")))
 #include <tmmintrin.h>
@@ -9,11 +11,6 @@ namespace RowShuffles {
 
 #if defined(ROW_SHUFFLES_SSSE3)
 namespace {
-
-bool HasShuffle() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
 
 // Where the shuffle takes pixels of `stride` bytes to blue, green, red,
 // alpha (opaque when three).
@@ -66,11 +63,11 @@ ROW_SHUFFLES_SSSE3 int SumFours(const std::uint8_t* in, int stride, std::uint32_
 }  // namespace
 
 int Shuffle(const std::uint8_t* in, int stride, std::uint32_t* out, int width) {
-    return HasShuffle() ? ShuffleFours(in, stride, out, width) : 0;
+    return RowKernels::HasShuffle() ? ShuffleFours(in, stride, out, width) : 0;
 }
 
 int SumDifferences(const std::uint8_t* in, int stride, std::uint32_t* out, int width) {
-    return HasShuffle() ? SumFours(in, stride, out, width) : 0;
+    return RowKernels::HasShuffle() ? SumFours(in, stride, out, width) : 0;
 }
 #else
 int Shuffle(const std::uint8_t*, int, std::uint32_t*, int) {

@@ -4,7 +4,7 @@
 
 // Pixels of three or four bytes (red, green, blue, and alpha at 3 when
 // four) turned into QRgb's order, 0xAARRGGBB, four at a step with a byte
-// shuffle where the processor has one (SSSE3, asked once). Each does as many
+// shuffle where the processor has one (SSSE3, asked once by RowKernels). Each does as many
 // pixels as it can from the first, and says how many: none where the
 // processor lacks the shuffle, and never the last few, which RowConversion's
 // plain loops finish. No Qt here: loops over memory, built for processors
