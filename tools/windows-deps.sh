@@ -28,17 +28,14 @@ while (($#)); do
         *) echo "usage: tools/windows-deps.sh [--arch x86_64|i686] [--cached]" >&2; exit 2 ;;
     esac
 done
-case "$arch" in x86_64 | i686) ;; *) echo "unknown architecture: $arch" >&2; exit 2 ;; esac
-
-cache="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}"
-jobs="${TIDEMARK_WINDOWS_JOBS:-$(nproc)}"
-triple="$arch-w64-mingw32"
+# shellcheck source=windows-env.sh
+source "$repo/tools/windows-env.sh"
 mingw_package="${arch//_/-}"  # Debian spells the architecture x86-64
 # Per architecture: the installed libraries, their build trees and the stamps
 # of the steps done; the unpacked sources are shared.
-arch_dir="$cache/$triple"
+arch_dir="$windows_cache/$triple"
 prefix="$arch_dir/install"
-mkdir -p "$cache/sources" "$arch_dir"/{build,stamps}
+mkdir -p "$windows_cache/sources" "$arch_dir"/{build,stamps}
 start_time=$SECONDS
 # Every step that is to be done says so here first.
 log() {
@@ -48,7 +45,6 @@ log() {
     fi
     echo "== $arch: $* ($((SECONDS - start_time)) s)" >&2
 }
-heavy=(nice -n 19)
 
 # --- Debian packages -------------------------------------------------------
 sudo=""
@@ -93,12 +89,12 @@ if ! step_done toolchain "$toolchain_key"; then
 fi
 
 # fetch SOURCE-PACKAGE VERSION...: unpacks the first version the archive
-# serves into $cache/sources/SOURCE-PACKAGE and prints its directory. The
+# serves into $windows_cache/sources/SOURCE-PACKAGE and prints its directory. The
 # newest security release is not always served yet, so older ones follow.
 fetch() {
     local name="$1"
     shift
-    local dir="$cache/sources/$name"
+    local dir="$windows_cache/sources/$name"
     if [[ -f "$dir/.unpacked" ]]; then
         cat "$dir/.unpacked"
         return
@@ -119,9 +115,9 @@ fetch() {
 }
 
 # unpack_tarball NAME TARBALL SHA256: a release tarball, checked, unpacked
-# into $cache/sources/NAME; prints its directory.
+# into $windows_cache/sources/NAME; prints its directory.
 unpack_tarball() {
-    local name="$1" tarball="$2" sum="$3" dir="$cache/sources/$1"
+    local name="$1" tarball="$2" sum="$3" dir="$windows_cache/sources/$1"
     if [[ -f "$dir/.unpacked" && "$(cat "$dir/.sha256" 2>/dev/null)" == "$sum" ]]; then
         cat "$dir/.unpacked"
         return
@@ -260,7 +256,7 @@ fi
 qt_options=(
     # Qt names a few of its sources in messages; as the package must name no
     # path of this machine, they are named from the source folder.
-    -DCMAKE_C_FLAGS="-fmacro-prefix-map=$cache/sources/=" -DCMAKE_CXX_FLAGS="-fmacro-prefix-map=$cache/sources/="
+    -DCMAKE_C_FLAGS="-fmacro-prefix-map=$windows_cache/sources/=" -DCMAKE_CXX_FLAGS="-fmacro-prefix-map=$windows_cache/sources/="
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF

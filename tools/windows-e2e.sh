@@ -25,11 +25,8 @@ while (($#)); do
         *) [[ -z "$folder" ]] || usage; folder="$1"; shift ;;
     esac
 done
-case "$arch" in
-    x86_64) bits=win64 ;;
-    i686) bits=win32 ;;
-    *) usage ;;
-esac
+# shellcheck source=windows-env.sh
+source "$repo/tools/windows-env.sh"
 folder="${folder:-$(ls -d "$repo"/build-windows/tidemark-*-"$bits" 2>/dev/null | head -n1 || true)}"
 [[ -n "$folder" && -f "$folder/tidemark.exe" ]] ||
     { echo "no package folder with tidemark.exe: run tools/windows.sh first" >&2; exit 2; }

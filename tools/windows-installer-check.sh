@@ -24,13 +24,10 @@ while (($#)); do
         *) [[ -z "$setup" ]] || usage; setup="$1"; shift ;;
     esac
 done
-case "$arch" in
-    x86_64) bits=win64 ;;
-    # A 32-bit Windows: the 64-bit installer must refuse it, the 32-bit one
-    # finds one Program Files and one registry.
-    i686) bits=win32 ;;
-    *) usage ;;
-esac
+# i686 checks in a 32-bit Windows: the 64-bit installer must refuse it,
+# the 32-bit one finds one Program Files and one registry.
+# shellcheck source=windows-env.sh
+source "$repo/tools/windows-env.sh"
 setup="${setup:-$(ls "$repo"/build-windows/tidemark-*-"$bits"-setup.exe 2>/dev/null | head -n1 || true)}"
 [[ -n "$setup" && -f "$setup" ]] ||
     { echo "no tidemark-*-$bits-setup.exe: make it with makensis (packaging/windows/tidemark.nsi)" >&2; exit 2; }

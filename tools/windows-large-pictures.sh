@@ -22,17 +22,18 @@ while (($#)); do
         *) echo "usage: tools/windows-large-pictures.sh [--arch i686|x86_64]" >&2; exit 2 ;;
     esac
 done
-case "$arch" in x86_64 | i686) ;; *) echo "unknown architecture: $arch" >&2; exit 2 ;; esac
-triple="$arch-w64-mingw32"
+# shellcheck source=windows-env.sh
+source "$repo/tools/windows-env.sh"
 windows_build="$repo/build-windows/$triple"
 # The cross build puts its programs where Qt's toolchain says.
 windows_probe="$(find "$windows_build" -name picture_load_probe.exe -print -quit 2>/dev/null || true)"
-package="$(ls -d "$repo"/build-windows/tidemark-*-win"$([[ $arch == i686 ]] && echo 32 || echo 64)" 2>/dev/null |
-           head -n1 || true)"
+package="$(ls -d "$repo"/build-windows/tidemark-*-"$bits" 2>/dev/null | head -n1 || true)"
 [[ -n "$windows_probe" && -n "$package" ]] ||
     { echo "no Windows test build for $arch: run tools/windows.sh --arch $arch test first" >&2; exit 2; }
 prefix="$(tools/windows-deps.sh --arch "$arch" --cached | tail -n1)"
 tools/install-deps.sh --wine "$arch"
+# The Linux build's own packages.
+tools/install-deps.sh
 
 # The Linux build: its probe and the benchmark's writer.
 cmake --preset default >/dev/null

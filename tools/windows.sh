@@ -25,13 +25,9 @@ while (($#)); do
         *) usage ;;
     esac
 done
-case "$arch" in x86_64 | i686) ;; *) usage ;; esac
-
-cache="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}"
-jobs="${TIDEMARK_WINDOWS_JOBS:-$(nproc)}"
-triple="$arch-w64-mingw32"
+# shellcheck source=windows-env.sh
+source "$repo/tools/windows-env.sh"
 out="$repo/build-windows"
-heavy=(nice -n 19)
 mkdir -p "$out"
 start_time=$SECONDS
 log() { echo "== $arch: $* ($((SECONDS - start_time)) s)"; }
@@ -106,7 +102,7 @@ if machine != expected:
 if sys.argv[3] == "i686" and not characteristics & 0x20:
     sys.exit("tidemark.exe is not large-address-aware")
 PY
-for needle in "$repo" "$cache" "$HOME/" /usr/lib/gcc "/usr/$triple" /usr/share; do
+for needle in "$repo" "$windows_cache" "$HOME/" /usr/lib/gcc "/usr/$triple" /usr/share; do
     if found="$(grep -rlaF "$needle" "$folder")"; then
         echo "the package names a path of the build machine ($needle): $found"
         exit 1

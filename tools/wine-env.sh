@@ -7,12 +7,14 @@
 # programs of that architecture with. The 32-bit program runs in a 32-bit
 # Windows (WINEARCH=win32), the 64-bit one in a 64-bit Windows: a prefix is
 # one or the other from when it is made.
-wine_cache="${TIDEMARK_WINDOWS_CACHE:-$HOME/.cache/tidemark/windows}"
-if [[ "$1" == i686 ]]; then
-    export WINEPREFIX="$wine_cache/wine32-$2" WINEARCH=win32
+arch="$1"
+# shellcheck source=windows-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/windows-env.sh"
+if [[ "$arch" == i686 ]]; then
+    export WINEPREFIX="$windows_cache/wine32-$2" WINEARCH=win32
     wine=wine
 else
-    export WINEPREFIX="$wine_cache/wine-$2" WINEARCH=win64
+    export WINEPREFIX="$windows_cache/wine-$2" WINEARCH=win64
     # wine64 itself: the wine launcher would note on every start that the
     # 32-bit half is missing where it is.
     wine=/usr/lib/wine/wine64
