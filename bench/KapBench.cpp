@@ -13,6 +13,7 @@
 #include "BenchMath.h"
 #include "ChildProcess.h"
 #include "KapFileWriter.h"
+#include "LargePictureBench.h"
 #include "picture/inspect/PictureSize.h"
 
 namespace {
@@ -91,50 +92,20 @@ KapFileWriter ChartWriter() {
     return writer;
 }
 
-struct Figures {
-    double ms = 0;
-    double peakMB = 0;
-    double totalMB = 0;
-    double cpuMs = 0;  // the whole process's, all its threads
-};
-
-// The load, as the large pictures' loads are measured: in a child process
-// of its own, its figures from inside it.
-std::optional<Figures> Load(const std::string& mode, const std::string& path) {
-    const auto child = ChildProcess::RunSelf({"--large-picture-child", mode, path});
-    Figures figures;
-    if (!child || child->ExitCode != 0 ||
-        std::sscanf(child->Output.c_str(), "%lf %lf %lf", &figures.ms, &figures.peakMB,
-                    &figures.totalMB) != 3)
-        return std::nullopt;
-    figures.cpuMs = child->CpuMs;
-    return figures;
-}
-
 // GDAL's full read, as a user would run it: `gdalinfo -checksum FILE`,
 // process start included; its memory is the process's peak.
-std::optional<Figures> GdalRead(const std::string& path) {
+LargeFigures GdalRead(const std::string& path) {
     const std::int64_t start = BenchMath::NowNs();
     const auto result = ChildProcess::Run("gdalinfo", {"-checksum", path});
+    LargeFigures figures;
     if (!result || result->ExitCode != 0 || result->Output.find("Checksum=") == std::string::npos)
-        return std::nullopt;
-    Figures figures;
+        return figures;
     figures.ms = double(BenchMath::NowNs() - start) / 1e6;
     figures.peakMB = figures.totalMB = result->PeakMB;
     figures.cpuMs = result->CpuMs;
+    figures.ok = true;
     return figures;
 }
-
-struct Series {
-    std::vector<double> ms, peakMB, totalMB, cpuMs;
-    void Add(const std::optional<Figures>& figures) {
-        if (!figures) return;
-        ms.push_back(figures->ms);
-        cpuMs.push_back(figures->cpuMs);
-        peakMB.push_back(figures->peakMB);
-        totalMB.push_back(figures->totalMB);
-    }
-};
 
 using BenchMath::Median;
 using BenchMath::Spread;
@@ -169,10 +140,10 @@ void Run(BenchTable& table, const std::string& cacheDir) {
                      made ? double(std::filesystem::file_size(path)) / 1e6 : 0.0);
         if (!made) return;
     }
-    Series load, single, gdal, gdalTiny;
+    LargeSeries load, single, gdal, gdalTiny;
     for (int run = 0; run < kRuns; ++run) {
-        load.Add(Load("load", path));
-        single.Add(Load("one-thread", path));
+        load.Add(RunLargeChild("load", path));
+        single.Add(RunLargeChild("one-thread", path));
         gdal.Add(GdalRead(path));
         gdalTiny.Add(GdalRead(small));
     }

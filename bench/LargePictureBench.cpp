@@ -3,7 +3,6 @@
 #include <libdeflate.h>
 #include <png.h>
 #include <tiffio.h>
-#include <unistd.h>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,15 +74,6 @@ bool Wanted(const std::string& label) {
     return true;
 }
 
-// What a child measured: the time of the work, and the resident memory at
-// its peak above what the process held before it.
-struct Figures {
-    double ms = 0;
-    double peakMB = 0;
-    double totalMB = 0;
-    bool ok = false;
-};
-
 // Something like a scanned chart: smooth shading with grain, so that no
 // encoder gets an easy ride, cheap enough to make a gigapixel of.
 void ChartRow(int width, int y, uchar* out) {
@@ -145,35 +135,16 @@ bool ReadersLoad(const std::string& path) {
     return !image.isNull();
 }
 
-Figures RunChild(const std::string& mode, const std::string& path) {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    auto quoted = [](const std::string& text) {
-        std::string out = "'";
-        for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
-    const std::string command = quoted(self) + " " + kChildFlag + " " + mode + " " + quoted(path);
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) return {};
-    Figures figures;
-    const int read =
-        std::fscanf(child, "%lf %lf %lf", &figures.ms, &figures.peakMB, &figures.totalMB);
-    figures.ok = pclose(child) == 0 && read == 3;
-    return figures;
-}
-
 // The large-image library's own shrinking tool on the same file, in a fresh
 // process of its own, as a user would run it: `vipsthumbnail FILE -s 8192`,
 // its thumbnail (JPEG, as by default) written into a scratch folder. Its
 // time includes starting the process; its memory is the process's peak.
-Figures RunVipsThumbnail(const std::string& path, const std::string& scratch) {
+LargeFigures RunVipsThumbnail(const std::string& path, const std::string& scratch) {
     const std::int64_t start = BenchMath::NowNs();
     const auto result = ChildProcess::Run(
         "vipsthumbnail",
         {path, "-s", std::to_string(PictureSize::MaxSide), "-o", scratch + "/tn_%s.jpg"});
-    Figures figures;
+    LargeFigures figures;
     if (!result || result->ExitCode != 0) return figures;
     figures.ms = double(BenchMath::NowNs() - start) / 1e6;
     figures.peakMB = figures.totalMB = result->PeakMB;
@@ -264,19 +235,19 @@ BenchRow Beside(BenchRow row, std::string figure, std::string reference, double 
     return row;
 }
 
-struct Series {
-    std::vector<double> ms;
-    std::vector<double> peakMB;
-    std::vector<double> totalMB;
-    void Add(const Figures& figures) {
-        if (!figures.ok) return;
-        ms.push_back(figures.ms);
-        peakMB.push_back(figures.peakMB);
-        totalMB.push_back(figures.totalMB);
-    }
-};
-
 }  // namespace
+
+LargeFigures RunLargeChild(const std::string& mode, const std::string& path) {
+    const auto child = ChildProcess::RunSelf({kChildFlag, mode, path});
+    LargeFigures figures;
+    if (!child || child->ExitCode != 0 ||
+        std::sscanf(child->Output.c_str(), "%lf %lf %lf", &figures.ms, &figures.peakMB,
+                    &figures.totalMB) != 3)
+        return figures;
+    figures.cpuMs = child->CpuMs;
+    figures.ok = true;
+    return figures;
+}
 
 int RunLargePictureWriter(int argc, char** argv) {
     if (argc != 5 || std::strcmp(argv[1], "--write-large") != 0) return -1;
@@ -392,12 +363,12 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
         // What the machine takes to hand out the kept picture's memory, part
         // of every load and of no decoder: first writes to fresh pages are
         // slow in a virtual machine that provides them lazily.
-        Series touch, touchHuge;
+        LargeSeries touch, touchHuge;
         const std::string keptSize =
             std::to_string(kept.width()) + "x" + std::to_string(kept.height());
         for (int run = 0; run < runs; ++run) {
-            touch.Add(RunChild("touch", keptSize));
-            touchHuge.Add(RunChild("touch-huge", keptSize));
+            touch.Add(RunLargeChild("touch", keptSize));
+            touchHuge.Add(RunLargeChild("touch-huge", keptSize));
         }
         BenchRow fresh;
         fresh.Figure = "first write to fresh memory for the kept " + keptSize + " picture";
@@ -424,13 +395,13 @@ void RunLargePictureBench(BenchTable& table, const std::string& cacheDir) {
                              made ? double(std::filesystem::file_size(path)) / 1e6 : 0.0);
                 if (!made) continue;
             }
-            Series load, single, plain, readers, vips;
+            LargeSeries load, single, plain, readers, vips;
             for (int run = 0; run < runs; ++run) {
-                load.Add(RunChild("load", path));
-                single.Add(RunChild("one-thread", path));
+                load.Add(RunLargeChild("load", path));
+                single.Add(RunLargeChild("one-thread", path));
                 vips.Add(RunVipsThumbnail(path, scratch));
-                plain.Add(RunChild(std::string("plain-") + format.name, path));
-                if (base) readers.Add(RunChild("readers", path));
+                plain.Add(RunLargeChild(std::string("plain-") + format.name, path));
+                if (base) readers.Add(RunLargeChild("readers", path));
             }
             if (vips.ms.empty())
                 std::fprintf(stderr, "%s: vipsthumbnail failed on every run\n", label);

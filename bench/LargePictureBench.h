@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "BenchTable.h"
 
@@ -13,6 +14,31 @@
 // rows by words of their labels ("TIFF,40000"), TIDEMARK_BENCH_LARGE_RUNS
 // caps the runs of each.
 void RunLargePictureBench(BenchTable& table, const std::string& cacheDir);
+
+// What a child measured: the time of the work, the resident memory at its
+// peak above what the process held before it and in all, and the processor
+// time of the whole process. ok false when the run failed.
+struct LargeFigures {
+    double ms = 0;
+    double peakMB = 0;
+    double totalMB = 0;
+    double cpuMs = 0;
+    bool ok = false;
+};
+// One measurement (`mode`: load, one-thread, ...) of one file, in a child
+// process of its own: this program run again with the child's arguments.
+LargeFigures RunLargeChild(const std::string& mode, const std::string& path);
+// The figures of a row's runs; failed runs left out.
+struct LargeSeries {
+    std::vector<double> ms, peakMB, totalMB, cpuMs;
+    void Add(const LargeFigures& figures) {
+        if (!figures.ok) return;
+        ms.push_back(figures.ms);
+        peakMB.push_back(figures.peakMB);
+        totalMB.push_back(figures.totalMB);
+        cpuMs.push_back(figures.cpuMs);
+    }
+};
 
 // The child's side: when the arguments ask for one of its measurements,
 // makes it, prints the figures on stdout and returns the exit code; -1 when
