@@ -79,10 +79,9 @@ public:
     // Bytes read from the input and not yet taken by libjpeg.
     std::size_t Buffered() const { return info_.src ? info_.src->bytes_in_buffer : 0; }
 
-    // Reads the markers up to the first scan and chooses the output.
-    bool ReadHeader(Layout& layout);
-    // The same, and whether the picture may be decoded: Decoded, Failed
-    // (no decompressor, or a header it can't read) or Refused.
+    // Reads the markers up to the first scan, chooses the output, and says
+    // whether the picture may be decoded: Decoded, Failed (no
+    // decompressor, or a header it can't read) or Refused.
     DecodeOutcome Open(Layout& layout);
     // Reads the markers up to the first scan and sets the output as given:
     // the lower part of a picture decoded in two.
@@ -93,6 +92,9 @@ public:
     static void ToRgb(const JSAMPLE* cmyk, QRgb* out, int width);
 
 private:
+    // Open's reading of the markers and choice of the output.
+    bool ReadHeader(Layout& layout);
+
     struct Errors {
         jpeg_error_mgr manager;
         std::jmp_buf jump;

@@ -213,7 +213,7 @@ public:
           expander_(pass.layout),
           input_(kReadSize),
           row_(1 + pass.rowBytes),
-          above_(pass.rowBytes, 0),
+          above_(1 + pass.rowBytes, 0),
           pixels_(std::size_t(pass.Width())) {}
 
     // The pass's next row, null when its data is damaged. `taken` counts
@@ -235,11 +235,12 @@ public:
             const int result = inflate(&z, Z_NO_FLUSH);
             if (result != Z_OK && !(result == Z_STREAM_END && z.avail_out == 0)) return nullptr;
         }
-        if (!PngRows::Unfilter(row_[0], row_.data() + 1, above_.data(), pass_.rowBytes,
+        if (!PngRows::Unfilter(row_[0], row_.data() + 1, above_.data() + 1, pass_.rowBytes,
                                expander_.FilterBytes()))
             return nullptr;
-        std::copy_n(row_.data() + 1, pass_.rowBytes, above_.data());
-        expander_.Expand(above_.data(), pixels_.data());
+        expander_.Expand(row_.data() + 1, pixels_.data());
+        // This row is the next one's row above; its buffer takes the next.
+        std::swap(row_, above_);
         return pixels_.data();
     }
 
